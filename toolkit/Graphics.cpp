@@ -1,0 +1,208 @@
+#include "Graphics.h"
+#include "QtBridge.h"
+#include "Runtime.h"
+
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPalette>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+// ---- System colours -----------------------------------------------------
+
+namespace {
+
+struct SystemColorRole {
+    QPalette::ColorGroup Group;
+    QPalette::ColorRole Role;
+};
+
+// The desktop palette entry behind each system-colour number; numbers the
+// desktop has no entry for stand for a fixed grey.
+bool RoleOfSystemColor(unsigned n, SystemColorRole& out)
+{
+    using P = QPalette;
+    static const struct { unsigned N; P::ColorGroup G; P::ColorRole R; } table[] = {
+        {0, P::Active, P::Button},           {1, P::Active, P::Dark},
+        {2, P::Active, P::Highlight},        {3, P::Inactive, P::Mid},
+        {4, P::Active, P::Window},           {5, P::Active, P::Base},
+        {6, P::Active, P::Shadow},           {7, P::Active, P::WindowText},
+        {8, P::Active, P::Text},             {9, P::Active, P::HighlightedText},
+        {10, P::Active, P::Window},          {11, P::Inactive, P::Window},
+        {12, P::Active, P::Mid},             {13, P::Active, P::Highlight},
+        {14, P::Active, P::HighlightedText}, {15, P::Active, P::Button},
+        {16, P::Active, P::Dark},            {17, P::Disabled, P::Text},
+        {18, P::Active, P::ButtonText},      {19, P::Disabled, P::WindowText},
+        {20, P::Active, P::Light},           {21, P::Active, P::Shadow},
+        {22, P::Active, P::Midlight},        {23, P::Active, P::ToolTipText},
+        {24, P::Active, P::ToolTipBase},     {26, P::Active, P::Link},
+        {27, P::Active, P::Highlight},       {28, P::Inactive, P::Highlight},
+        {29, P::Active, P::Highlight},       {30, P::Active, P::Window},
+    };
+    for (const auto& e : table)
+        if (e.N == n) {
+            out = {e.G, e.R};
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TColor ColorToRGB(TColor c)
+{
+    if (!IsSystemColor(c))
+        return c & 0xFFFFFF;
+    unsigned n = c & 0xFF;
+    if (n == 31)
+        n = 15;  // the form colour paints as the button face
+    SystemColorRole role{};
+    if (!qGuiApp || !RoleOfSystemColor(n, role))
+        return RGBToColor(0xC0, 0xC0, 0xC0);
+    QColor q = QGuiApplication::palette().color(role.Group, role.Role);
+    return RGBToColor(q.red(), q.green(), q.blue());
+}
+
+// ---- Bitmap and canvas --------------------------------------------------
+
+TBitmap::TBitmap() : FCanvas(*this) {}
+
+void TBitmap::SetSize(int w, int h)
+{
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w == FWidth && h == FHeight)
+        return;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), PixelWordOf(clBlack));
+    int keepW = std::min(w, FWidth);
+    int keepH = std::min(h, FHeight);
+    for (int y = 0; y < keepH; ++y)
+        std::memcpy(&pixels[static_cast<size_t>(y) * w], &FPixels[static_cast<size_t>(y) * FWidth],
+                    static_cast<size_t>(keepW) * sizeof(std::uint32_t));
+    FPixels.swap(pixels);
+    FWidth = w;
+    FHeight = h;
+    Changed();
+}
+
+void TBitmap::Changed()
+{
+    FDirty = false;
+    if (OnChange)
+        OnChange();
+}
+
+void TBitmap::MarkDirty()
+{
+    FDirty = true;
+    if (OnDirty)
+        OnDirty();
+}
+
+void TCanvas::FillRect(const TRect& r)
+{
+    int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+    int right = std::min(r.Right, FOwner.Width()), bottom = std::min(r.Bottom, FOwner.Height());
+    std::uint32_t word = PixelWordOf(ColorToRGB(FBrush.Color()));
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(FOwner.Bits() + static_cast<size_t>(y) * FOwner.Width() + left,
+                    std::max(right - left, 0), word);
+    FOwner.Changed();
+}
+
+TColor TCanvas::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= FOwner.Width() || y >= FOwner.Height())
+        return clBlack;
+    return ColorOfPixelWord(FOwner.Bits()[static_cast<size_t>(y) * FOwner.Width() + x]);
+}
+
+// ---- Picture ------------------------------------------------------------
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+TBitmap& TPicture::Bitmap()
+{
+    if (!FBitmap) {
+        FBitmap = std::make_unique<TBitmap>();
+        FBitmap->OnChange = [this] {
+            if (OnChange)
+                OnChange();
+        };
+        FBitmap->OnDirty = [this] {
+            if (OnDirty)
+                OnDirty();
+        };
+    }
+    return *FBitmap;
+}
+
+namespace {
+
+std::string LowerExtension(const std::string& fileName)
+{
+    size_t slash = fileName.find_last_of('/');
+    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos)
+        return "";
+    std::string ext = base.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+}  // namespace
+
+std::string PictureFormatForFileName(const std::string& fileName)
+{
+    static const struct { const char* Ext; const char* Format; } table[] = {
+        {"png", "PNG"},   {"xpm", "XPM"},  {"bmp", "BMP"}, {"jpeg", "JPEG"}, {"jpg", "JPEG"},
+        {"jpe", "JPEG"},  {"jfif", "JPEG"}, {"tif", "TIFF"}, {"tiff", "TIFF"}, {"", "BMP"},
+    };
+    std::string ext = LowerExtension(fileName);
+    for (const auto& e : table)
+        if (ext == e.Ext)
+            return e.Format;
+    // Further formats that the installed writers know by their extension.
+    const auto writable = QImageWriter::supportedImageFormats();
+    for (const QByteArray& f : writable)
+        if (f.toStdString() == ext) {
+            std::string upper = ext;
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+            return upper;
+        }
+    return "";
+}
+
+void TPicture::SaveToFile(const std::string& fileName)
+{
+    std::string format = PictureFormatForFileName(fileName);
+    if (format.empty())
+        throw EInvalidGraphic("Unknown picture file extension");
+    QImage image = qtbridge::ImageOf(Bitmap());
+    if (image.isNull())
+        throw EInvalidGraphic("The picture is empty");
+    // Written beside the target and moved over it only when complete, so a
+    // failed save leaves an existing file as it was and no partial file.
+    QSaveFile file(QString::fromStdString(fileName));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError("Cannot create file " + fileName);
+    QByteArray lowerFormat = QByteArray::fromStdString(format).toLower();
+    QImageWriter writer(&file, lowerFormat);
+    if (format == "JPEG")
+        writer.setQuality(95);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        throw EInvalidGraphic("Cannot write " + format + ": " + writer.errorString().toStdString());
+    }
+    if (!file.commit())
+        throw EFCreateError("Cannot write file " + fileName);
+}

@@ -1,0 +1,159 @@
+#pragma once
+// Colours, the bitmap picture and its canvas.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Colour value: red + 256*green + 65536*blue, or a system colour
+// 0x80000000 + n that stands for the desktop's colour of screen element n.
+using TColor = std::uint32_t;
+
+constexpr TColor kSystemColorFlag = 0x80000000u;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+
+constexpr bool IsSystemColor(TColor c) { return (c & kSystemColorFlag) != 0; }
+constexpr TColor RGBToColor(int r, int g, int b)
+{
+    return static_cast<TColor>(r & 0xFF) | (static_cast<TColor>(g & 0xFF) << 8) |
+           (static_cast<TColor>(b & 0xFF) << 16);
+}
+constexpr int Red(TColor c) { return c & 0xFF; }
+constexpr int Green(TColor c) { return (c >> 8) & 0xFF; }
+constexpr int Blue(TColor c) { return (c >> 16) & 0xFF; }
+
+// A plain colour unchanged; a system colour as the desktop paints it now.
+TColor ColorToRGB(TColor c);
+
+struct TNamedColor {
+    const char* Name;
+    TColor Value;
+};
+
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
+
+class TBitmap;
+
+class TBrush {
+public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor c) { FColor = c; }
+
+private:
+    TColor FColor = clWhite;
+};
+
+// Draws into its bitmap. Pixel writes outside the bitmap are ignored.
+class TCanvas {
+public:
+    explicit TCanvas(TBitmap& owner) : FOwner(owner) {}
+    TBrush& Brush() { return FBrush; }
+    void FillRect(const TRect& r);
+    inline void SetPixel(int x, int y, TColor color);
+    TColor Pixel(int x, int y) const;
+
+private:
+    TBitmap& FOwner;
+    TBrush FBrush;
+};
+
+// A 32-bit image. A change of size keeps the pixels that still fit,
+// anchored top-left, and makes new area black; the same size changes
+// nothing. Pixels are stored as 0xFFRRGGBB words.
+class TBitmap {
+public:
+    TBitmap();
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    void SetWidth(int w) { SetSize(w, FHeight); }
+    void SetHeight(int h) { SetSize(FWidth, h); }
+    void SetSize(int w, int h);
+    void Clear() { SetSize(0, 0); }
+    TCanvas& Canvas() { return FCanvas; }
+
+    // Raw access for the painting and saving code of the toolkit.
+    const std::uint32_t* Bits() const { return FPixels.data(); }
+    std::uint32_t* Bits() { return FPixels.data(); }
+
+    // Called after a change of size or a fill; and once after the first
+    // pixel write since the last TakeDirty(), so a view can schedule a repaint.
+    std::function<void()> OnChange;
+    std::function<void()> OnDirty;
+    bool TakeDirty()
+    {
+        bool d = FDirty;
+        FDirty = false;
+        return d;
+    }
+
+    inline void WritePixel(int x, int y, std::uint32_t word)
+    {
+        if (static_cast<unsigned>(x) >= static_cast<unsigned>(FWidth) ||
+            static_cast<unsigned>(y) >= static_cast<unsigned>(FHeight))
+            return;
+        FPixels[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] = word;
+        if (!FDirty)
+            MarkDirty();
+    }
+    void Changed();
+
+private:
+    void MarkDirty();
+
+    int FWidth = 0;
+    int FHeight = 0;
+    std::vector<std::uint32_t> FPixels;
+    bool FDirty = false;
+    TCanvas FCanvas;
+};
+
+constexpr std::uint32_t PixelWordOf(TColor rgb)
+{
+    return 0xFF000000u | (static_cast<std::uint32_t>(Red(rgb)) << 16) |
+           (static_cast<std::uint32_t>(Green(rgb)) << 8) | static_cast<std::uint32_t>(Blue(rgb));
+}
+constexpr TColor ColorOfPixelWord(std::uint32_t w)
+{
+    return RGBToColor((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF);
+}
+
+inline void TCanvas::SetPixel(int x, int y, TColor color)
+{
+    if (IsSystemColor(color))
+        color = ColorToRGB(color);
+    FOwner.WritePixel(x, y, PixelWordOf(color));
+}
+
+// Holds the bitmap of an image control.
+class TPicture {
+public:
+    TPicture();
+    ~TPicture();
+    // The bitmap; an empty one is made if the picture holds none.
+    TBitmap& Bitmap();
+    int Width() { return Bitmap().Width(); }
+    int Height() { return Bitmap().Height(); }
+    // Saves in the format named by the file name's extension; raises on any
+    // failure and then leaves an existing file as it was.
+    void SaveToFile(const std::string& fileName);
+
+    std::function<void()> OnChange;
+    std::function<void()> OnDirty;
+
+private:
+    std::unique_ptr<TBitmap> FBitmap;
+};
+
+// The file format written for a file name (by its extension, any case):
+// "PNG", "XPM", "BMP", "JPEG", "TIFF", further formats the toolkit can
+// write, or "" when there is none.
+std::string PictureFormatForFileName(const std::string& fileName);

@@ -1,0 +1,262 @@
+#include "Runtime.h"
+#include "FloatRules.h"
+
+#include <QLocale>
+
+#include <cerrno>
+#include <cmath>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace fp {
+void RaiseInvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
+void RaiseZeroDivide() { throw EZeroDivide("Division by zero"); }
+void RaiseOverflow() { throw EOverflow("Floating point overflow"); }
+}  // namespace fp
+
+// ---- Number texts -------------------------------------------------------
+
+TFormatSettings& DefaultFormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}
+
+static TFormatSettings SettingsOf(const QLocale& locale)
+{
+    TFormatSettings s;
+    s.DecimalSeparator = locale.decimalPoint().toStdString();
+    s.ThousandSeparator = locale.groupSeparator().toStdString();
+    return s;
+}
+
+TFormatSettings FormatSettingsForLocale(const std::string& localeName)
+{
+    return SettingsOf(QLocale(QString::fromStdString(localeName)));
+}
+
+void LoadFormatSettingsFromSystem()
+{
+    DefaultFormatSettings() = SettingsOf(QLocale::system());
+}
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool EqualsIgnoringCase(std::string_view s, std::string_view word)
+{
+    if (s.size() != word.size())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+size_t SkipDigits(std::string_view s, size_t i)
+{
+    while (i < s.size() && IsDigit(s[i]))
+        ++i;
+    return i;
+}
+
+// Parses [sign] digits [sep digits] [e [sign] digits] (digits may be missing
+// on one side of the separator, not on both) into a plain C-locale text.
+bool NormaliseNumber(std::string_view s, const std::string& sep, std::string& out)
+{
+    size_t i = 0;
+    out.clear();
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        out += s[i++];
+    size_t intStart = i;
+    i = SkipDigits(s, i);
+    size_t intDigits = i - intStart;
+    out.append(s.substr(intStart, intDigits));
+    size_t fracDigits = 0;
+    if (!sep.empty() && s.substr(i, sep.size()) == sep) {
+        i += sep.size();
+        size_t fracStart = i;
+        i = SkipDigits(s, i);
+        fracDigits = i - fracStart;
+        out += '.';
+        out.append(s.substr(fracStart, fracDigits));
+    }
+    if (intDigits + fracDigits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        out += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            out += s[i++];
+        size_t expStart = i;
+        i = SkipDigits(s, i);
+        if (i == expStart)
+            return false;
+        out.append(s.substr(expStart, i - expStart));
+    }
+    return i == s.size();
+}
+
+locale_t CLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    return c;
+}
+
+}  // namespace
+
+bool TryStrToFloat(const std::string& text, double& value, const TFormatSettings& settings)
+{
+    std::string_view s = TrimBlanks(text);
+    std::string_view body = s;
+    bool negative = false;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    if (EqualsIgnoringCase(body, "inf")) {
+        value = negative ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (EqualsIgnoringCase(body, "nan")) {
+        value = negative ? -std::nan("") : std::nan("");
+        return true;
+    }
+    std::string plain;
+    if (!NormaliseNumber(s, settings.DecimalSeparator, plain))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = strtod_l(plain.c_str(), &end, CLocale());
+    if (end != plain.c_str() + plain.size())
+        return false;
+    if (errno == ERANGE && std::isinf(v))
+        return false;  // beyond the double range
+    value = v;
+    return true;
+}
+
+double StrToFloat(const std::string& text, const TFormatSettings& settings)
+{
+    double v = 0;
+    if (!TryStrToFloat(text, v, settings))
+        throw EConvertError("\"" + text + "\" is an invalid float");
+    return v;
+}
+
+double StrToFloat(const std::string& text) { return StrToFloat(text, DefaultFormatSettings()); }
+
+bool TryStrToInt(const std::string& text, std::int32_t& value)
+{
+    std::string_view s = TrimBlanks(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    if (i == s.size())
+        return false;
+    std::int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (!IsDigit(s[i]))
+            return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483648LL)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > 2147483647LL)
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+std::int32_t StrToInt(const std::string& text)
+{
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v))
+        throw EConvertError("\"" + text + "\" is an invalid integer");
+    return v;
+}
+
+std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+
+// ---- Random numbers, time ----------------------------------------------
+
+namespace {
+std::mt19937_64& Generator()
+{
+    static std::mt19937_64 gen(0);
+    return gen;
+}
+std::function<void(std::uint32_t)>& SleepOverride()
+{
+    static std::function<void(std::uint32_t)> f;
+    return f;
+}
+std::function<std::uint64_t()>& TickOverride()
+{
+    static std::function<std::uint64_t()> f;
+    return f;
+}
+}  // namespace
+
+void RandSeed(std::uint64_t seed) { Generator().seed(seed); }
+
+void Randomize() { RandSeed(GetTickCount64()); }
+
+std::int32_t Random(std::int32_t n)
+{
+    if (n <= 0)
+        return 0;
+    std::uniform_int_distribution<std::int32_t> dist(0, n - 1);
+    return dist(Generator());
+}
+
+void Sleep(std::uint32_t milliseconds)
+{
+    if (SleepOverride()) {
+        SleepOverride()(milliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::uint64_t GetTickCount64()
+{
+    if (TickOverride())
+        return TickOverride()();
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SetSleepFunction(std::function<void(std::uint32_t)> sleeper) { SleepOverride() = std::move(sleeper); }
+void SetTickCountFunction(std::function<std::uint64_t()> ticker) { TickOverride() = std::move(ticker); }
+
+void fp::SinCos(double angle, double& s, double& c)
+{
+    s = std::sin(angle);
+    c = std::cos(angle);
+}
