@@ -738,6 +738,7 @@ TColorListBox::TColorListBox(TComponent* owner) : TControl(owner, new QListWidge
 {
     auto* list = static_cast<QListWidget*>(Handle());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setItemDelegate(new SwatchDelegate(list));
     QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int) {
         if (!FSettingIndex && !Loading())

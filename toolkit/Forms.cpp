@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFont>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QMimeData>
@@ -144,6 +145,11 @@ bool TApplication::Initialize()
     qInstallMessageHandler(previous);
     gStarting = false;
     app->setApplicationName("Rollbild");
+    // The layout was made for a 9-point font at 96 dpi (12 pixels); keep the
+    // desktop's family at that size so every caption fits its control.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     app->setQuitOnLastWindowClosed(false);
     FApp = std::move(app);
     LoadFormatSettingsFromSystem();
@@ -155,6 +161,8 @@ void TApplication::RegisterForm(TForm* form)
     if (!FMainForm)
         FMainForm = form;
 }
+
+void TApplication::SetMainForm(TForm* form) { FMainForm = form; }
 
 void TApplication::ShowMainForm(bool maximised)
 {

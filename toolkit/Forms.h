@@ -57,6 +57,8 @@ public:
         form->LoadFromResource(T::StoredClassName());
     }
     TForm* MainForm() const { return FMainForm; }
+    // For tests that build and free windows themselves.
+    void SetMainForm(TForm* form);
 
     // Shows the main window and runs the event loop until it closes.
     void Run();
