@@ -70,12 +70,15 @@ private:
         TColor CurrentColor = 0;
         double Interval = 0.0;
         double Threshold = 0.0;
+        std::int64_t BatchedCount = 0;  // steps of a counting pass run in batches
     };
 
     void DrawCurve();
     void EndPass(TTraceState& s);
     // Runs one pass; false when the tracer must leave (an invalid kind).
     bool RunPass(TTraceState& s);
+    // The same pass for fast drawing, with the points computed in batches.
+    bool RunPassBatched(TTraceState& s, int kind);
     void ChangeColor(TTraceState& s);
     static TColor NextRampColor(TTraceState& s);
 

@@ -3,12 +3,16 @@
 
 #include "CurveForm.h"
 #include "FloatRules.h"
+#include "PointStream.h"
 #include "Runtime.h"
+#include "StepTable.h"
+
+#include <algorithm>
 
 namespace {
 
-constexpr double kStepT = 0.001;
-constexpr double kTLimit = 31415.926535897932;  // 10000 * pi
+using trace::kStepT;
+using trace::kTLimit;
 constexpr double kRampPeriod = 1520.0;
 
 // The point of one step, in the evaluation order the pictures depend on.
@@ -70,7 +74,13 @@ void TCurveForm::DrawCurve()
         state.Pass = pass;
         bool goOn = true;
         try {
-            goOn = RunPass(state);
+            // A fast pass handles no events, so nothing it reads can change
+            // while it runs: its points can be computed ahead in batches.
+            const int kind = rgrKind->ItemIndex();
+            if (FFastDraw && (kind == 0 || kind == 1) && !Application->Terminated())
+                goOn = RunPassBatched(state, kind);
+            else
+                goOn = RunPass(state);
         } catch (...) {
             FLastTrace.Steps[pass] = state.StepCount;
             EndPass(state);
@@ -134,6 +144,60 @@ bool TCurveForm::RunPass(TTraceState& s)
         if (x == s.StartX && y == s.StartY && s.t > 1.0)
             break;
     }
+    return true;
+}
+
+bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
+{
+    const trace::StepTable& table = trace::StepTable::Instance();
+    const double R = FDrawing.R, r = FDrawing.r, d = FDrawing.d;
+    const bool plotting = s.Pass == 1;
+    std::int64_t lastStep = table.LimitStep();
+    if (plotting && s.BatchedCount > 0)
+        lastStep = std::min(lastStep, s.BatchedCount);  // both passes take the same steps
+    trace::PointStream stream(trace::CurveInput{kind, R, r, d, FDrawing.cx, FDrawing.cy}, lastStep);
+    TBitmap& bitmap = imgRollbild->Picture().Bitmap();
+    std::uint32_t pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
+    const std::int64_t limitStep = table.LimitStep();
+    const std::int64_t beyondOne = table.FirstStepBeyondOne();
+
+    s.StepCount = 0;
+    s.t = 0.0;
+    while (!stream.AtEnd()) {
+        const trace::PointChunk& chunk = stream.Next();
+        const std::int32_t* xs = chunk.X.data();
+        const std::int32_t* ys = chunk.Y.data();
+        for (std::int64_t i = 0; i < chunk.Count; ++i) {
+            const std::int64_t k = chunk.First + i;
+            s.StepCount = static_cast<std::int32_t>(k);
+            if (k == chunk.FaultAt) {
+                s.t = table.T(k);
+                RaiseStepFault(kind, R, r, d, s.t);
+            }
+            const std::int32_t x = xs[i], y = ys[i];
+            if (k == 1) {
+                s.StartX = x;
+                s.StartY = y;
+            }
+            if (plotting && (static_cast<double>(k) > s.Threshold || k == 1)) {
+                ChangeColor(s);
+                pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
+            }
+            if (x != s.PrevX || y != s.PrevY) {
+                if (plotting)
+                    bitmap.WritePixel(x, y, pixelWord);
+                s.PrevX = x;
+                s.PrevY = y;
+            }
+            if (k == limitStep || (x == s.StartX && y == s.StartY && k >= beyondOne)) {
+                s.t = table.T(k + 1);
+                if (!plotting)
+                    s.BatchedCount = k;
+                return true;
+            }
+        }
+    }
+    s.t = table.T(s.StepCount + 1);
     return true;
 }
 

@@ -453,42 +453,6 @@ void TLabeledEdit::SetEvent(const std::string& name, TNotifyEvent handler)
 
 // ---- TUpDown ------------------------------------------------------------
 
-namespace {
-
-// Reads a whole number as the up-down does: blanks at both ends and the
-// digit-grouping character removed, optional sign, digits; any length, the
-// value saturating so that a huge number still clamps to Max.
-bool ReadUpDownText(const std::string& text, long long& value)
-{
-    std::string s = text;
-    const std::string& group = DefaultFormatSettings().ThousandSeparator;
-    if (!group.empty())
-        for (size_t p = s.find(group); p != std::string::npos; p = s.find(group, p))
-            s.erase(p, group.size());
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    s = s.substr(b, e - b);
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    if (i == s.size())
-        return false;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        v = std::min(v * 10 + (s[i] - '0'), 1LL << 40);
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
-}  // namespace
-
 TUpDown::TUpDown(TComponent* owner) : TControl(owner, new QWidget)
 {
     auto* box = Handle();

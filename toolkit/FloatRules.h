@@ -113,3 +113,8 @@ namespace fp {
 void SinCos(double angle, double& s, double& c);
 
 }  // namespace fp
+
+namespace fp {
+// Which sine and cosine routine the processor runs.
+const char* SinCosVariant();
+}  // namespace fp

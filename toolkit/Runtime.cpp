@@ -3,6 +3,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -200,6 +201,40 @@ std::int32_t StrToInt(const std::string& text)
     return v;
 }
 
+bool ReadUpDownText(const std::string& text, long long& value, const TFormatSettings& settings)
+{
+    std::string s = text;
+    const std::string& group = settings.ThousandSeparator;
+    if (!group.empty())
+        for (size_t p = s.find(group); p != std::string::npos; p = s.find(group, p))
+            s.erase(p, group.size());
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    s = s.substr(b, e - b);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    if (i == s.size())
+        return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        v = std::min(v * 10 + (s[i] - '0'), 1LL << 40);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+bool ReadUpDownText(const std::string& text, long long& value)
+{
+    return ReadUpDownText(text, value, DefaultFormatSettings());
+}
+
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
 // ---- Random numbers, time ----------------------------------------------
@@ -254,9 +289,3 @@ std::uint64_t GetTickCount64()
 
 void SetSleepFunction(std::function<void(std::uint32_t)> sleeper) { SleepOverride() = std::move(sleeper); }
 void SetTickCountFunction(std::function<std::uint64_t()> ticker) { TickOverride() = std::move(ticker); }
-
-void fp::SinCos(double angle, double& s, double& c)
-{
-    s = std::sin(angle);
-    c = std::cos(angle);
-}

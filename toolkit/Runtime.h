@@ -62,6 +62,13 @@ bool TryStrToFloat(const std::string& text, double& value, const TFormatSettings
 std::int32_t StrToInt(const std::string& text);
 bool TryStrToInt(const std::string& text, std::int32_t& value);
 
+// Reads a whole number as an up-down reads its edit: the thousands separator
+// removed everywhere, blanks at both ends ignored, optional sign, decimal
+// digits of any length. The value saturates at +-2^40, so a huge number still
+// clamps to the up-down's range. False when the text is no whole number.
+bool ReadUpDownText(const std::string& text, long long& value);
+bool ReadUpDownText(const std::string& text, long long& value, const TFormatSettings& settings);
+
 // Whole number to plain decimal text ("-" for negatives, no separators).
 std::string IntToStr(std::int64_t value);
 

@@ -1,0 +1,20 @@
+#pragma once
+// Sine and cosine of many angles at once, with the widest vector unit the
+// processor has (chosen once at start-up). The one-angle form runs the same
+// routine with one lane used, so step-by-step and batched drawing compute
+// bit-identical values.
+
+#include <cstddef>
+
+namespace fp {
+
+using SinCosKernel = void (*)(const double* angles, double* sines, double* cosines, std::size_t n);
+
+// s[i] = sin(angles[i]), c[i] = cos(angles[i]) for i < n.
+void SinCosBatch(const double* angles, double* sines, double* cosines, std::size_t n);
+
+// Picks a routine by name ("avx512f", "avx2", "sse2"); false when the
+// processor lacks it. For tests and the benchmark.
+bool SelectSinCosVariant(const char* name);
+
+}  // namespace fp
