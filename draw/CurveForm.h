@@ -32,6 +32,9 @@ public:
     const TTraceStats& LastTrace() const { return FLastTrace; }
     // Drawing commands that got past the busy guard, since the window was made.
     int DrawingsStarted() const { return FDrawingsStarted; }
+    // Fast drawing computes its points in batches; off, it walks step by step
+    // as live drawing does (the reference the batches must match).
+    void SetBatchedPasses(bool on) { FBatchedPasses = on; }
 
     // Controls the drawing reads and writes; the layout sets them.
     TCheckBox* cbxVBAutoColor = nullptr;
@@ -85,4 +88,5 @@ private:
     TDrawing FDrawing;
     TTraceStats FLastTrace;
     int FDrawingsStarted = 0;
+    bool FBatchedPasses = true;
 };

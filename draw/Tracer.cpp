@@ -77,7 +77,7 @@ void TCurveForm::DrawCurve()
             // A fast pass handles no events, so nothing it reads can change
             // while it runs: its points can be computed ahead in batches.
             const int kind = rgrKind->ItemIndex();
-            if (FFastDraw && (kind == 0 || kind == 1) && !Application->Terminated())
+            if (FBatchedPasses && FFastDraw && (kind == 0 || kind == 1) && !Application->Terminated())
                 goOn = RunPassBatched(state, kind);
             else
                 goOn = RunPass(state);

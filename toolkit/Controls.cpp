@@ -984,9 +984,19 @@ TImage::TImage(TComponent* owner)
         if (!timer->isActive())
             timer->start();
     };
-    FPicture->OnChange = [this] {
+    // A change of the picture's size moves the scroll range once the handler
+    // that changed it is done, so a clear (which passes through 0 x 0 on its
+    // way to the new size) keeps the scroll positions.
+    auto* realign = new QTimer(timer);
+    realign->setSingleShot(true);
+    realign->setInterval(0);
+    QObject::connect(realign, &QTimer::timeout, realign, [this] {
         if (Parent())
             Parent()->AlignControls();
+    });
+    FPicture->OnChange = [this, realign] {
+        if (!realign->isActive())
+            realign->start();
         if (Handle())
             Handle()->update();
     };

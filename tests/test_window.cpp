@@ -1,0 +1,530 @@
+// The main window as a user meets it: every control where the layout puts
+// it, the colour lists, which actions draw and which do not, the up-downs.
+
+#include "Fixture.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNone = -2;  // the control has no such state
+
+struct ComponentRow {
+    const char* Name;
+    const char* Class;
+    const char* Parent;
+    int Left, Top, Width, Height;
+    int TabOrder;
+    const char* Text;  // caption, or an edit's text
+    bool Enabled;
+    int Checked;    // 0, 1 or kNone
+    int ItemIndex;  // or kNone
+    // How the bounds follow a larger window: 'W' wider, 'H' taller,
+    // 'X' moves right, 'Y' moves down, each by the window's growth.
+    const char* Follows;
+};
+
+const ComponentRow kComponents[] = {
+    {"pnlTop", "TPanel", "frmMainForm", 0, 0, 1296, 200, 0, "", true, kNone, kNone, "W"},
+    {"lbeRBigCircle", "TLabeledEdit", "pnlTop", 248, 24, 80, 23, 0, "280", true, kNone, kNone, ""},
+    {"lbeRSmallCircle", "TLabeledEdit", "pnlTop", 248, 56, 80, 23, 1, "120", true, kNone, kNone, ""},
+    {"lbeDistanzInSmallCircle", "TLabeledEdit", "pnlTop", 248, 88, 80, 23, 2, "75", true, kNone, kNone, ""},
+    {"rgrKind", "TRadioGroup", "pnlTop", 368, 24, 233, 87, 4, "Art der Grafik", true, kNone, 0, ""},
+    {"UpDown1", "TUpDown", "pnlTop", 328, 24, 17, 23, 10, "", true, kNone, kNone, ""},
+    {"UpDown2", "TUpDown", "pnlTop", 328, 56, 17, 23, 11, "", true, kNone, kNone, ""},
+    {"UpDown3", "TUpDown", "pnlTop", 328, 88, 17, 23, 12, "", true, kNone, kNone, ""},
+    {"clbColor", "TColorListBox", "pnlTop", 744, 24, 100, 128, 5, "", true, kNone, 0, ""},
+    {"lblColor", "TLabel", "pnlTop", 632, 28, 95, 15, -1, "Hintergrundfarbe:", true, kNone, kNone, ""},
+    {"clbVGColor", "TColorListBox", "pnlTop", 976, 24, 100, 128, 6, "", true, kNone, 0, ""},
+    {"lblVGColor", "TLabel", "pnlTop", 864, 28, 97, 15, -1, "Vordergrundfarbe:", true, kNone, kNone, ""},
+    {"cbxVBAutoColor", "TCheckBox", "pnlTop", 1104, 24, 181, 19, 7, "Vordergrundfarbe automatisch", true, 1, kNone,
+     ""},
+    {"cbxFastDraw", "TCheckBox", "pnlTop", 1104, 52, 119, 19, 8, "Schnelles Zeichnen", true, 1, kNone, ""},
+    {"pnlBottom", "TPanel", "pnlTop", 1, 159, 1294, 40, 13, "", true, kNone, kNone, "W"},
+    {"Button1", "TButton", "pnlBottom", 667, 8, 300, 25, 2, "Start der automatische Erzeugung", true, kNone, kNone,
+     "X"},
+    {"Button2", "TButton", "pnlBottom", 979, 8, 300, 25, 3, "Stop der automatische Erzeugung", false, kNone, kNone,
+     "X"},
+    {"Button3", "TButton", "pnlBottom", 8, 8, 300, 25, 0, "Start", true, kNone, kNone, ""},
+    {"Button4", "TButton", "pnlBottom", 320, 8, 300, 25, 1, "Grafik löschen", true, kNone, kNone, ""},
+    {"lbeCountColorChange", "TLabeledEdit", "pnlTop", 1232, 88, 32, 23, 9, "4", true, kNone, kNone, ""},
+    {"UpDown4", "TUpDown", "pnlTop", 1264, 88, 17, 23, 14, "", true, kNone, kNone, ""},
+    {"cbxImpossible", "TCheckBox", "pnlTop", 159, 120, 186, 19, 3, "Unmögliche Angaben zulassen?", true, 0, kNone, ""},
+    {"pnlClient", "TPanel", "frmMainForm", 0, 200, 1296, 404, 1, "", true, kNone, kNone, "WH"},
+    {"sbxRollbild", "TScrollBox", "pnlClient", 1, 1, 1294, 402, 0, "", true, kNone, kNone, "WH"},
+    {"pnlRealBottom", "TPanel", "frmMainForm", 0, 604, 1296, 40, 2, "", true, kNone, kNone, "WY"},
+    {"Button5", "TButton", "pnlRealBottom", 8, 8, 300, 25, 0, "Grafik einpassen", true, kNone, kNone, ""},
+    {"Button6", "TButton", "pnlRealBottom", 320, 8, 300, 25, 1, "Grafik kopieren", true, kNone, kNone, ""},
+    {"Button7", "TButton", "pnlRealBottom", 632, 8, 300, 25, 2, "Grafik speichern", true, kNone, kNone, ""},
+};
+
+bool Has(const char* flags, char c) { return std::string(flags).find(c) != std::string::npos; }
+
+// The text the control's widget shows.
+std::string ShownText(TControl* c)
+{
+    if (auto* edit = dynamic_cast<TLabeledEdit*>(c))
+        return edit->Text();
+    QWidget* w = c->Handle();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text().toStdString();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text().toStdString();
+    return "";
+}
+
+struct NamedColor {
+    const char* Name;
+    TColor Value;
+};
+
+constexpr TColor kSys = 0x80000000u;
+
+const NamedColor kColorRows[51] = {
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clScrollBar", kSys + 0},
+    {"clBackground", kSys + 1},
+    {"clActiveCaption", kSys + 2},
+    {"clInactiveCaption", kSys + 3},
+    {"clMenu", kSys + 4},
+    {"clMenuBar", kSys + 30},
+    {"clMenuHighlight", kSys + 29},
+    {"clMenuText", kSys + 7},
+    {"clWindow", kSys + 5},
+    {"clWindowFrame", kSys + 6},
+    {"clWindowText", kSys + 8},
+    {"clCaptionText", kSys + 9},
+    {"clActiveBorder", kSys + 10},
+    {"clInactiveBorder", kSys + 11},
+    {"clAppWorkspace", kSys + 12},
+    {"clHighlight", kSys + 13},
+    {"clHighlightText", kSys + 14},
+    {"clBtnFace", kSys + 15},
+    {"clBtnShadow", kSys + 16},
+    {"clGrayText", kSys + 17},
+    {"clBtnText", kSys + 18},
+    {"clInactiveCaptionText", kSys + 19},
+    {"clBtnHighlight", kSys + 20},
+    {"cl3DDkShadow", kSys + 21},
+    {"cl3DLight", kSys + 22},
+    {"clInfoText", kSys + 23},
+    {"clInfoBk", kSys + 24},
+    {"clHotLight", kSys + 26},
+    {"clGradientActiveCaption", kSys + 27},
+    {"clGradientInactiveCaption", kSys + 28},
+    {"clForm", kSys + 31},
+};
+
+}  // namespace
+
+class WindowTest : public MainWindowTest {
+protected:
+    TControl* Control(const char* name)
+    {
+        auto* c = dynamic_cast<TControl*>(form->FindComponent(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    std::string ParentName(TControl* c)
+    {
+        if (!c->Parent())
+            return "";
+        return c->Parent() == form ? "frmMainForm" : c->Parent()->Name();
+    }
+    void ResizeWindow(int width, int height)
+    {
+        form->Handle()->resize(width, height);
+        Pump();
+    }
+    QListWidget* List(TColorListBox* box) { return static_cast<QListWidget*>(box->Handle()); }
+    void ClickRow(TColorListBox* box, int row)
+    {
+        QListWidget* list = List(box);
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
+    }
+    // Replaces the edit's text by typing over the whole of it.
+    void TypeOver(TLabeledEdit* edit, const char* text)
+    {
+        auto* line = static_cast<QLineEdit*>(edit->Handle());
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    }
+};
+
+TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
+{
+    Show();
+    EXPECT_EQ(form->Caption(), "Rollbild");
+    EXPECT_EQ(form->Handle()->windowTitle().toStdString(), "Rollbild");
+    EXPECT_EQ(form->Width(), 1296);
+    EXPECT_EQ(form->Height(), 644);
+    for (const ComponentRow& row : kComponents) {
+        SCOPED_TRACE(row.Name);
+        TControl* c = Control(row.Name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_STREQ(c->ClassName(), row.Class);
+        EXPECT_EQ(ParentName(c), row.Parent);
+        EXPECT_EQ(c->Left(), row.Left);
+        EXPECT_EQ(c->Top(), row.Top);
+        EXPECT_EQ(c->Width(), row.Width);
+        EXPECT_EQ(c->Height(), row.Height);
+        EXPECT_EQ(c->TabOrder(), row.TabOrder);
+        EXPECT_EQ(ShownText(c), row.Text);
+        EXPECT_EQ(c->Enabled(), row.Enabled);
+        EXPECT_TRUE(c->Visible());
+        if (row.Checked != kNone) {
+            EXPECT_EQ(dynamic_cast<TCheckBox*>(c)->Checked(), row.Checked == 1);
+        }
+        if (row.ItemIndex != kNone) {
+            if (auto* g = dynamic_cast<TRadioGroup*>(c)) {
+                EXPECT_EQ(g->ItemIndex(), row.ItemIndex);
+            } else {
+                EXPECT_EQ(dynamic_cast<TColorListBox*>(c)->ItemIndex(), row.ItemIndex);
+            }
+        }
+    }
+    // The image fills the scroll box's client area, the picture sized for it.
+    EXPECT_EQ(form->sbxRollbild->ClientWidth(), 1290);
+    EXPECT_EQ(form->sbxRollbild->ClientHeight(), 398);
+    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Page(), 90);
+    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Page(), 90);
+    EXPECT_FALSE(form->imgRollbild->Stretch());
+    EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Width(), 2580);
+    EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Height(), 796);
+    EXPECT_EQ(form->rgrKind->ItemCount(), 2);
+    EXPECT_EQ(form->rgrKind->Item(0), "Hypozykloiden (Kleines Rad innen)");
+    EXPECT_EQ(form->rgrKind->Item(1), "Epizykloiden (Kleines Rad außen)");
+    EXPECT_EQ(form->cbxImpossible->Alignment(), taLeftJustify);
+    for (TPanel* p : {form->pnlTop, form->pnlBottom, form->pnlClient, form->pnlRealBottom})
+        EXPECT_EQ(p->BevelOuter(), bvLowered) << p->Name();
+    EXPECT_EQ(form->SavePictureDialog->DefaultExt(), ".bmp");
+}
+
+TEST_F(WindowTest, LargerWindowMovesOnlyWhatIsAnchored)
+{
+    Show();
+    const int dw = 200, dh = 150;
+    ResizeWindow(1296 + dw, 644 + dh);
+    for (const ComponentRow& row : kComponents) {
+        SCOPED_TRACE(row.Name);
+        TControl* c = Control(row.Name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Left(), row.Left + (Has(row.Follows, 'X') ? dw : 0));
+        EXPECT_EQ(c->Top(), row.Top + (Has(row.Follows, 'Y') ? dh : 0));
+        EXPECT_EQ(c->Width(), row.Width + (Has(row.Follows, 'W') ? dw : 0));
+        EXPECT_EQ(c->Height(), row.Height + (Has(row.Follows, 'H') ? dh : 0));
+    }
+    const int right = form->pnlBottom->Width();
+    EXPECT_EQ(right - (form->Button1->Left() + form->Button1->Width()), 327);
+    EXPECT_EQ(right - (form->Button2->Left() + form->Button2->Width()), 15);
+}
+
+TEST_F(WindowTest, EditLabelsStandLeftOfTheirEdits)
+{
+    Show();
+    struct Case {
+        TLabeledEdit* Edit;
+        const char* Label;
+        int Spacing;
+    };
+    const Case cases[] = {
+        {form->lbeRBigCircle, "Radius großer Kreis", 12},
+        {form->lbeRSmallCircle, "Radius kleiner Kreis", 12},
+        {form->lbeDistanzInSmallCircle, "Abstand des Punktes P zum Mittlpunkt", 12},
+        {form->lbeCountColorChange, "Anzahl der Farbwechsel", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TLabel& label = c.Edit->EditLabel();
+        EXPECT_EQ(label.Caption(), c.Label);
+        EXPECT_EQ(ShownText(&label), c.Label);
+        EXPECT_EQ(c.Edit->LabelSpacing(), c.Spacing);
+        EXPECT_EQ(c.Edit->LabelPosition(), lpLeft);
+        EXPECT_EQ(label.Left() + label.Width() + c.Spacing, c.Edit->Left());
+        const int labelMiddle = 2 * label.Top() + label.Height();
+        const int editMiddle = 2 * c.Edit->Top() + c.Edit->Height();
+        EXPECT_LE(std::abs(labelMiddle - editMiddle), 1);
+        EXPECT_GT(label.Width(), 0);
+        EXPECT_EQ(c.Edit->AccessibleName(), c.Label) << "a screen reader names the edit by its label";
+    }
+    // Each up-down stands against its edit's right edge.
+    for (TUpDown* u : {form->UpDown1, form->UpDown2, form->UpDown3, form->UpDown4}) {
+        SCOPED_TRACE(u->Name());
+        ASSERT_NE(u->Associate(), nullptr);
+        EXPECT_EQ(u->Left(), u->Associate()->Left() + u->Associate()->Width());
+        EXPECT_EQ(u->Top(), u->Associate()->Top());
+    }
+}
+
+TEST_F(WindowTest, ControlsCarryAccessibleNames)
+{
+    Show();
+    struct Case {
+        TControl* Control;
+        const char* Name;
+    };
+    const Case cases[] = {
+        {form->rgrKind, "Art der Grafik"},
+        {form->cbxVBAutoColor, "Vordergrundfarbe automatisch"},
+        {form->cbxFastDraw, "Schnelles Zeichnen"},
+        {form->cbxImpossible, "Unmögliche Angaben zulassen?"},
+        {form->Button1, "Start der automatische Erzeugung"},
+        {form->Button3, "Start"},
+        {form->Button7, "Grafik speichern"},
+        {form->lblColor, "Hintergrundfarbe:"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Control->AccessibleName(), c.Name);
+    // The lists and the spinners have no caption of their own, but a name.
+    for (TControl* c : std::vector<TControl*>{form->clbColor, form->clbVGColor, form->UpDown1, form->UpDown4})
+        EXPECT_FALSE(c->AccessibleName().empty()) << c->Name();
+}
+
+TEST_F(WindowTest, ColourListsHoldTheFiftyOneColoursInOrder)
+{
+    Show();
+    for (TColorListBox* box : {form->clbColor, form->clbVGColor}) {
+        SCOPED_TRACE(box->Name());
+        ASSERT_EQ(box->Count(), 51);
+        QListWidget* list = List(box);
+        ASSERT_EQ(list->count(), 51);
+        for (int i = 0; i < 51; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(box->ColorNames(i), kColorRows[i].Name);
+            EXPECT_EQ(list->item(i)->text().toStdString(), kColorRows[i].Name);
+            EXPECT_EQ(box->Colors(i), kColorRows[i].Value);
+        }
+        EXPECT_EQ(box->ItemIndex(), 0);
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems().first(), list->item(0));
+    }
+}
+
+TEST_F(WindowTest, ChoosingAColourRowDrawsOnce)
+{
+    Show();
+    for (TColorListBox* box : {form->clbColor, form->clbVGColor}) {
+        SCOPED_TRACE(box->Name());
+        int drawings = form->DrawingsStarted();
+        ClickRow(box, 3);
+        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+        EXPECT_EQ(box->ItemIndex(), 3);
+        EXPECT_EQ(box->Selected(), kColorRows[3].Value);
+        // The keyboard moves the selection and draws as well.
+        drawings = form->DrawingsStarted();
+        QTest::keyClick(List(box), Qt::Key_Down);
+        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+        EXPECT_EQ(box->ItemIndex(), 4);
+        // The selection cannot be cleared.
+        QListWidget* list = List(box);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(4)).center());
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems().first(), list->item(4));
+        EXPECT_EQ(box->ItemIndex(), 4);
+    }
+}
+
+TEST_F(WindowTest, FormColourPaintsAsButtonFace)
+{
+    Show();
+    // Cleared to each background colour in turn, the picture shows how it paints.
+    auto paintedBackground = [&](int row) {
+        form->clbColor->SetItemIndex(row);
+        Click(form->Button4);
+        return form->imgRollbild->Picture().Bitmap().Canvas().Pixel(0, 0);
+    };
+    const TColor form31 = paintedBackground(50);
+    const TColor face15 = paintedBackground(37);
+    EXPECT_EQ(form31, face15);
+    const QColor button = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
+    EXPECT_EQ(face15, RGBToColor(button.red(), button.green(), button.blue()));
+    EXPECT_EQ(paintedBackground(9), RGBToColor(255, 0, 0));
+    TBitmap b;
+    b.SetSize(2, 1);
+    b.Canvas().SetPixel(0, 0, kSys + 31);
+    b.Canvas().SetPixel(1, 0, kSys + 15);
+    EXPECT_EQ(b.Canvas().Pixel(0, 0), b.Canvas().Pixel(1, 0));
+}
+
+TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
+{
+    EXPECT_EQ(form->DrawingsStarted(), 0) << "building the window draws nothing";
+    EXPECT_FALSE(GFirstResizeDone);
+    EXPECT_EQ(form->RandomRadiusLimit(), 0);
+    EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Width(), 0) << "the picture is empty until the first drawing";
+    Show();
+    Pump(50);
+    EXPECT_EQ(form->DrawingsStarted(), 1);
+    EXPECT_EQ(form->RandomRadiusLimit(), 400);
+    EXPECT_FALSE(form->AutoRun());
+    TBitmap& bitmap = form->imgRollbild->Picture().Bitmap();
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const std::vector<std::uint32_t> pixels(bitmap.Bits(), bitmap.Bits() + static_cast<size_t>(width) * height);
+    ResizeWindow(1500, 900);
+    ResizeWindow(900, 500);
+    form->Handle()->showMaximized();
+    Pump(20);
+    form->Handle()->showNormal();
+    Pump(20);
+    EXPECT_EQ(form->DrawingsStarted(), 1);
+    EXPECT_EQ(bitmap.Width(), width);
+    EXPECT_EQ(bitmap.Height(), height);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), bitmap.Bits()));
+}
+
+TEST_F(WindowTest, WhichActionsDraw)
+{
+    Show();
+    struct Case {
+        const char* Action;
+        std::function<void()> Do;
+        int Drawings;
+    };
+    const Case cases[] = {
+        {"select the epitrochoid", [&] { ClickWidget(form->rgrKind->ItemButton(1)); }, 1},
+        {"click the selected kind again", [&] { ClickWidget(form->rgrKind->ItemButton(1)); }, 0},
+        {"select the hypotrochoid", [&] { ClickWidget(form->rgrKind->ItemButton(0)); }, 1},
+        {"check impossible values", [&] { Click(form->cbxImpossible); }, 0},
+        {"uncheck impossible values", [&] { Click(form->cbxImpossible); }, 0},
+        {"uncheck automatic colour", [&] { Click(form->cbxVBAutoColor); }, 1},
+        {"check automatic colour", [&] { Click(form->cbxVBAutoColor); }, 1},
+        {"type into R", [&] { TypeOver(form->lbeRBigCircle, "300"); }, 0},
+        {"type \"12\" over the count", [&] { TypeOver(form->lbeCountColorChange, "12"); }, 2},
+        {"delete the count", [&] { QTest::keyClick(form->lbeCountColorChange->Handle(), Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClick(form->lbeCountColorChange->Handle(), Qt::Key_Backspace); }, 1},
+        {"type \"4\" into the empty count", [&] { TypeOver(form->lbeCountColorChange, "4"); }, 1},
+        {"Start", [&] { Click(form->Button3); }, 1},
+        {"the disabled stop button", [&] { Click(form->Button2); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Action);
+        const int drawings = form->DrawingsStarted();
+        c.Do();
+        Pump();
+        EXPECT_EQ(form->DrawingsStarted() - drawings, c.Drawings);
+    }
+    EXPECT_EQ(form->rgrKind->ItemIndex(), 0);
+    EXPECT_EQ(form->lbeRBigCircle->Text(), "300");
+    EXPECT_EQ(form->lbeCountColorChange->Text(), "4");
+}
+
+TEST_F(WindowTest, UpDownsStepFromTheEditsText)
+{
+    enum Action { UpArrow, DownArrow, UpKey, DownKey, ShiftUpKey };
+    struct Case {
+        int Which;                  // 1 ... 4
+        const char* Before;
+        Action Act;
+        const char* After;
+        int Drawings;
+    };
+    const Case cases[] = {
+        {1, "1000", UpArrow, "1000", 0},
+        {1, "0", DownArrow, "0", 0},
+        {1, "999", UpArrow, "1000", 0},
+        {1, "400", UpArrow, "401", 0},   // from the text, not the old position
+        {1, "abc", UpArrow, "281", 0},   // from the old position, 280
+        {1, "", DownKey, "279", 0},
+        {1, "5000", UpArrow, "1000", 0},
+        {1, "-5", DownArrow, "0", 0},
+        {1, " 12 ", UpKey, "13", 0},     // blanks at both ends
+        {1, "1,2", UpArrow, "13", 0},    // the digit-grouping character
+        {1, "300", ShiftUpKey, "300", 0},  // a modifier makes it no step
+        {2, "120", UpArrow, "121", 0},
+        {3, "75", DownKey, "74", 0},
+        {4, "4", UpArrow, "5", 1},
+        {4, "4", DownKey, "3", 1},
+        {4, "64", UpArrow, "64", 0},
+        {4, "1", DownArrow, "1", 0},
+        {4, "0", DownArrow, "1", 1},     // clamped into 1 ... 64 and written
+        {4, "99", UpKey, "64", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("UpDown" + std::to_string(c.Which) + " \"" + c.Before + "\"");
+        // A fresh window each time, so that the old position is the layout's.
+        BuildWindow();
+        Show();
+        TUpDown* const ups[] = {form->UpDown1, form->UpDown2, form->UpDown3, form->UpDown4};
+        TUpDown* u = ups[c.Which - 1];
+        u->Associate()->SetText(c.Before);
+        const int drawings = form->DrawingsStarted();
+        switch (c.Act) {
+        case UpArrow: ClickWidget(u->UpButton()); break;
+        case DownArrow: ClickWidget(u->DownButton()); break;
+        case UpKey: QTest::keyClick(u->Associate()->Handle(), Qt::Key_Up); break;
+        case DownKey: QTest::keyClick(u->Associate()->Handle(), Qt::Key_Down); break;
+        case ShiftUpKey: QTest::keyClick(u->Associate()->Handle(), Qt::Key_Up, Qt::ShiftModifier); break;
+        }
+        Pump();
+        EXPECT_EQ(u->Associate()->Text(), c.After);
+        EXPECT_EQ(form->DrawingsStarted() - drawings, c.Drawings);
+        EXPECT_GE(u->Position(), u->Min());
+        EXPECT_LE(u->Position(), u->Max());
+    }
+}
+
+TEST_F(WindowTest, SteppedRadiusIsReadByTheNextDrawing)
+{
+    Show();
+    // With r = 1000, R = 1000 draws r = R unchanged; R = 999 would cut r back.
+    form->lbeRBigCircle->SetText("999");
+    form->lbeRSmallCircle->SetText("1000");
+    form->lbeDistanzInSmallCircle->SetText("0");
+    ClickWidget(form->UpDown1->UpButton());
+    ASSERT_EQ(form->lbeRBigCircle->Text(), "1000");
+    Click(form->Button3);
+    EXPECT_EQ(form->lbeRSmallCircle->Text(), "1000");
+    EXPECT_EQ(form->LastTrace().Steps[0], 1000);
+}
+
+class UnstoredForm : public TForm {
+public:
+    explicit UnstoredForm(TComponent* owner) : TForm(owner) {}
+    static const char* StoredClassName() { return "TUnstoredForm"; }
+};
+
+TEST_F(WindowTest, AFormClassWithoutStoredLayoutCannotBeCreated)
+{
+    ASSERT_TRUE(RequireDerivedFormResource);
+    UnstoredForm* created = nullptr;
+    EXPECT_THROW(Application->CreateForm(created), EResNotFound);
+    EXPECT_EQ(Application->MainForm(), form) << "the main window stays";
+}
