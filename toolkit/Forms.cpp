@@ -145,10 +145,10 @@ bool TApplication::Initialize()
     qInstallMessageHandler(previous);
     gStarting = false;
     app->setApplicationName("Rollbild");
-    // The layout was made for a 9-point font at 96 dpi (12 pixels); keep the
-    // desktop's family at that size so every caption fits its control.
+    // The layout was made for a narrow 9-point face at 96 dpi; the desktop's
+    // usual face is wider, so at 10 pixels every caption fits its control.
     QFont font = QApplication::font();
-    font.setPixelSize(12);
+    font.setPixelSize(10);
     QApplication::setFont(font);
     app->setQuitOnLastWindowClosed(false);
     FApp = std::move(app);
