@@ -1,0 +1,635 @@
+// The picture commands: "Grafik löschen", "Grafik einpassen" / "Grafik
+// entzerren", "Grafik kopieren" and "Grafik speichern", through the real
+// window, its buttons and the picture they act on.
+
+#include "Fixture.h"
+#include "QtBridge.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const std::string kSaveFailed = "Konnte Datei nicht speichern!";
+const std::string kCopied = "Die Grafik wurde in die Zwischenablage kopiert!";
+
+constexpr int kRowRed = 9;
+constexpr int kRowTeal = 6;
+constexpr int kRowBtnFace = 37;
+constexpr int kRowForm = 50;
+
+struct Snapshot {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Words;
+    std::uint32_t At(int x, int y) const { return Words[static_cast<size_t>(y) * Width + x]; }
+};
+
+Snapshot Take(TBitmap& bitmap)
+{
+    Snapshot s{bitmap.Width(), bitmap.Height(), {}};
+    s.Words.assign(bitmap.Bits(), bitmap.Bits() + static_cast<size_t>(s.Width) * s.Height);
+    return s;
+}
+
+// The image as 0xFFRRGGBB words, the bitmap's own pixel form.
+Snapshot Take(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    Snapshot s{rgb.width(), rgb.height(), {}};
+    s.Words.reserve(static_cast<size_t>(s.Width) * s.Height);
+    for (int y = 0; y < s.Height; ++y)
+        for (int x = 0; x < s.Width; ++x)
+            s.Words.push_back(0xFF000000u | (rgb.pixel(x, y) & 0xFFFFFF));
+    return s;
+}
+
+// Mean difference per channel, 0 ... 255.
+double MeanChannelDifference(const Snapshot& a, const Snapshot& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.Words.size(); ++i)
+        for (int shift : {0, 8, 16})
+            sum += std::abs(static_cast<int>((a.Words[i] >> shift) & 0xFF) - static_cast<int>((b.Words[i] >> shift) & 0xFF));
+    return sum / (3.0 * static_cast<double>(a.Words.size()));
+}
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b)
+{
+    int worst = 0;
+    for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return worst;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList Entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+class PictureCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Show();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    TBitmap& Picture() { return form->imgRollbild->Picture().Bitmap(); }
+
+    // A user's click on a row of a colour list.
+    void SelectRow(TColorListBox* box, int row)
+    {
+        auto* list = static_cast<QListWidget*>(box->Handle());
+        QListWidgetItem* item = list->item(row);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        ASSERT_EQ(box->ItemIndex(), row);
+    }
+
+    // Saves through the dialog, answered with this name.
+    void SaveAs(const QString& path)
+    {
+        seam.SaveFileName = path.toStdString();
+        Click(form->Button7);
+    }
+
+    // Switches the drawings to live ones; the switch itself draws a short curve.
+    void UseLiveDrawing()
+    {
+        const std::string r = form->lbeRSmallCircle->Text();
+        Type(form->lbeRSmallCircle, form->lbeRBigCircle->Text());  // r = R: a drawing of 2000 steps
+        Click(form->cbxFastDraw);
+        ASSERT_FALSE(form->cbxFastDraw->Checked());
+        Type(form->lbeRSmallCircle, r);
+    }
+
+    // Runs `action` once from the pump of a live drawing, in the middle of
+    // its plotting pass.
+    void InTheMiddleOfThePlottingPass(std::function<void()> action)
+    {
+        auto* timer = new QTimer(form->Handle());
+        timer->setInterval(0);
+        auto rounds = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action, rounds] {
+            // The counting pass has ended once its step count is known.
+            if (!form->Busy() || form->LastTrace().Steps[0] == 0)
+                return;
+            if (++*rounds < form->LastTrace().Steps[0] / 2)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            actionRan = true;
+            action();
+        });
+        timer->start();
+    }
+
+    QTemporaryDir dir;
+    bool actionRan = false;
+};
+
+// ---- Clear ----------------------------------------------------------------
+
+struct ClearCase {
+    const char* Name;
+    int Row;
+    bool Fitted;
+};
+
+class PictureClearTest : public PictureCommandsTest, public ::testing::WithParamInterface<ClearCase> {};
+
+// The whole picture takes the background colour, at twice the scroll box's
+// client size; view and scroll positions stay, nothing is drawn.
+TEST_P(PictureClearTest, FillsThePictureWithTheBackgroundColour)
+{
+    const ClearCase& c = GetParam();
+    SelectRow(form->clbColor, c.Row);
+    if (c.Fitted)
+        Click(form->Button5);
+    const TAlign align = form->imgRollbild->Align();
+    const bool stretch = form->imgRollbild->Stretch();
+    const int imageWidth = form->imgRollbild->Width(), imageHeight = form->imgRollbild->Height();
+    const std::string caption = form->Button5->Caption();
+    const int horz = form->sbxRollbild->HorzScrollBar().Position();
+    const int vert = form->sbxRollbild->VertScrollBar().Position();
+    const int drawings = form->DrawingsStarted();
+
+    Click(form->Button4);
+
+    TBitmap& bitmap = Picture();
+    EXPECT_EQ(bitmap.Width(), 2 * form->sbxRollbild->ClientWidth());
+    EXPECT_EQ(bitmap.Height(), 2 * form->sbxRollbild->ClientHeight());
+    const TColor colour = form->clbColor->Colors(c.Row);
+    const std::uint32_t expected = PixelWordOf(ColorToRGB(colour));
+    if (IsSystemColor(colour)) {
+        EXPECT_EQ(ColorToRGB(colour), ColorToRGB(kSystemColorFlag + 15)) << "painted as the button face";
+    }
+    const Snapshot s = Take(bitmap);
+    EXPECT_EQ(std::count(s.Words.begin(), s.Words.end(), expected), static_cast<long>(s.Words.size()));
+    EXPECT_EQ(form->imgRollbild->Align(), align);
+    EXPECT_EQ(form->imgRollbild->Stretch(), stretch);
+    EXPECT_EQ(form->Button5->Caption(), caption);
+    if (c.Fitted) {
+        EXPECT_EQ(form->imgRollbild->Width(), imageWidth);
+        EXPECT_EQ(form->imgRollbild->Height(), imageHeight);
+    }
+    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), horz);
+    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), vert);
+    EXPECT_EQ(form->DrawingsStarted(), drawings);
+
+    // What the window shows is the cleared picture.
+    Pump();
+    const QImage shown = form->imgRollbild->Handle()->grab().toImage();
+    const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+    EXPECT_EQ(0xFF000000u | (centre & 0xFFFFFF), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, PictureClearTest,
+                         ::testing::Values(ClearCase{"FixedColour", kRowRed, false},
+                                           ClearCase{"FixedColourFitted", kRowRed, true},
+                                           ClearCase{"SystemColour", kRowBtnFace, false},
+                                           ClearCase{"SystemColourFitted", kRowForm, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Fitted view and back --------------------------------------------------
+
+// The caption names the next action; the fitted control is as large as the
+// scroll box and shows the whole picture scaled; the way back scrolls to a
+// quarter of the picture. The picture itself stays untouched.
+TEST_F(PictureCommandsTest, FitAndBackToTheOneToOneView)
+{
+    // A picture whose bottom-right quarter is white, the rest black.
+    Click(form->Button4);
+    TBitmap& bitmap = Picture();
+    bitmap.Canvas().Brush().SetColor(clWhite);
+    bitmap.Canvas().FillRect(Rect(bitmap.Width() / 2, bitmap.Height() / 2, bitmap.Width(), bitmap.Height()));
+    const Snapshot before = Take(bitmap);
+    form->sbxRollbild->HorzScrollBar().SetPosition(7);
+    form->sbxRollbild->VertScrollBar().SetPosition(5);
+    ASSERT_EQ(form->Button5->Caption(), "Grafik einpassen");
+    ASSERT_EQ(form->imgRollbild->Align(), alClient);
+
+    Click(form->Button5);
+    EXPECT_EQ(form->Button5->Caption(), "Grafik entzerren");
+    EXPECT_EQ(form->imgRollbild->Align(), alNone);
+    EXPECT_TRUE(form->imgRollbild->Stretch());
+    EXPECT_EQ(form->imgRollbild->Width(), form->sbxRollbild->Width());
+    EXPECT_EQ(form->imgRollbild->Height(), form->sbxRollbild->Height());
+    EXPECT_GT(form->sbxRollbild->Width(), form->sbxRollbild->ClientWidth());
+    EXPECT_TRUE(Take(bitmap).Words == before.Words);
+    Pump();
+    const QImage fitted = form->imgRollbild->Handle()->grab().toImage();
+    EXPECT_EQ(fitted.pixel(fitted.width() / 4, fitted.height() / 4) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(fitted.pixel(fitted.width() * 3 / 4, fitted.height() * 3 / 4) & 0xFFFFFF, 0xFFFFFFu)
+        << "the whole picture is scaled into the control";
+
+    Click(form->Button5);
+    EXPECT_EQ(form->Button5->Caption(), "Grafik einpassen");
+    EXPECT_EQ(form->imgRollbild->Align(), alClient);
+    EXPECT_FALSE(form->imgRollbild->Stretch());
+    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), bitmap.Width() / 4);
+    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), bitmap.Height() / 4);
+    EXPECT_TRUE(Take(bitmap).Words == before.Words);
+    EXPECT_GE(form->imgRollbild->Width(), bitmap.Width());
+
+    Click(form->Button5);
+    EXPECT_EQ(form->Button5->Caption(), "Grafik entzerren");
+}
+
+struct ResizeCase {
+    const char* Name;
+    int DeltaWidth, DeltaHeight;
+};
+
+class PictureResizedWhileFittedTest : public PictureCommandsTest,
+                                      public ::testing::WithParamInterface<ResizeCase> {};
+
+// The fitted control keeps its size when the window's changes; the way back
+// gives the picture the new doubled client size, the old pixels at the
+// top-left and new area black.
+TEST_P(PictureResizedWhileFittedTest, BackToOneToOneTakesTheNewSize)
+{
+    const ResizeCase& c = GetParam();
+    SelectRow(form->clbColor, kRowTeal);
+    Click(form->Button4);
+    Click(form->Button3);
+    const Snapshot before = Take(Picture());
+    Click(form->Button5);
+    const int fittedWidth = form->imgRollbild->Width(), fittedHeight = form->imgRollbild->Height();
+    const int clientWidth = form->sbxRollbild->ClientWidth(), clientHeight = form->sbxRollbild->ClientHeight();
+
+    QWidget* window = form->Handle();
+    window->resize(window->width() + c.DeltaWidth, window->height() + c.DeltaHeight);
+    Pump();
+    ASSERT_EQ(form->sbxRollbild->ClientWidth(), clientWidth + c.DeltaWidth);
+    ASSERT_EQ(form->sbxRollbild->ClientHeight(), clientHeight + c.DeltaHeight);
+    EXPECT_EQ(form->imgRollbild->Width(), fittedWidth) << "not refitted";
+    EXPECT_EQ(form->imgRollbild->Height(), fittedHeight);
+    EXPECT_EQ(Picture().Width(), before.Width) << "a resize alone leaves the picture";
+
+    Click(form->Button5);
+    TBitmap& bitmap = Picture();
+    ASSERT_EQ(bitmap.Width(), 2 * (clientWidth + c.DeltaWidth));
+    ASSERT_EQ(bitmap.Height(), 2 * (clientHeight + c.DeltaHeight));
+    const Snapshot after = Take(bitmap);
+    long kept = 0, black = 0, newArea = 0, wrong = 0;
+    for (int y = 0; y < after.Height; ++y)
+        for (int x = 0; x < after.Width; ++x) {
+            if (x < before.Width && y < before.Height) {
+                kept += after.At(x, y) == before.At(x, y);
+                wrong += after.At(x, y) != before.At(x, y);
+            } else {
+                ++newArea;
+                black += after.At(x, y) == PixelWordOf(clBlack);
+            }
+        }
+    EXPECT_EQ(wrong, 0) << "old pixels keep their places";
+    EXPECT_EQ(black, newArea) << "new area is black";
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), bitmap.Width() / 4);
+    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), bitmap.Height() / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureResizedWhileFittedTest,
+                         ::testing::Values(ResizeCase{"Larger", 120, 60}, ResizeCase{"Smaller", -200, -50},
+                                           ResizeCase{"Wider", 80, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Save --------------------------------------------------------------------
+
+struct FormatCase {
+    const char* Name;
+    const char* FileName;
+    const char* ReaderFormat;  // as the reader names it from the content
+    QByteArray Magic;
+    bool Lossy;
+};
+
+class PictureSaveFormatTest : public PictureCommandsTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// Each name of the table gives its format, told by the file's first bytes;
+// the file holds the full picture, also when the fitted view is shown.
+TEST_P(PictureSaveFormatTest, WritesTheFormatOfTheExtension)
+{
+    const FormatCase& c = GetParam();
+    SelectRow(form->clbColor, kRowTeal);
+    Click(form->Button4);
+    Click(form->Button3);
+    Click(form->Button5);  // fitted: the file still holds the full picture
+    const Snapshot picture = Take(Picture());
+    const QString path = dir.filePath(c.FileName);
+
+    SaveAs(path);
+
+    EXPECT_TRUE(seam.Messages.empty()) << seam.Messages.front();
+    EXPECT_EQ(seam.SaveDialogRuns, 1);
+    EXPECT_EQ(Entries(dir.path()), QStringList{c.FileName}) << "no other file left";
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(bytes.startsWith(c.Magic)) << bytes.left(16).toHex().toStdString();
+
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format().toStdString(), c.ReaderFormat);
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    ASSERT_EQ(image.width(), picture.Width);
+    ASSERT_EQ(image.height(), picture.Height);
+    const Snapshot read = Take(image);
+    if (c.Lossy) {
+        EXPECT_LT(MeanChannelDifference(read, picture), 2.0);
+        // The flat background keeps its colour.
+        EXPECT_LE(ChannelDistance(read.At(3, 3), picture.At(3, 3)), 6);
+    } else {
+        EXPECT_TRUE(read.Words == picture.Words) << "pixels differ";
+    }
+}
+
+const QByteArray kPng("\x89PNG\r\n\x1a\n", 8);
+const QByteArray kBmp("BM");
+const QByteArray kJpeg("\xFF\xD8\xFF", 3);
+const QByteArray kXpm("/* XPM */");
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, PictureSaveFormatTest,
+    ::testing::Values(FormatCase{"png", "bild.png", "png", kPng, false},
+                      FormatCase{"xpm", "bild.xpm", "xpm", kXpm, false},
+                      FormatCase{"bmp", "bild.bmp", "bmp", kBmp, false},
+                      FormatCase{"jpeg", "bild.jpeg", "jpeg", kJpeg, true},
+                      FormatCase{"jpg", "bild.jpg", "jpeg", kJpeg, true},
+                      FormatCase{"jpe", "bild.jpe", "jpeg", kJpeg, true},
+                      FormatCase{"jfif", "bild.jfif", "jpeg", kJpeg, true},
+                      FormatCase{"tif", "bild.tif", "tiff", QByteArray("II*\0", 4), false},
+                      FormatCase{"tiff", "bild.tiff", "tiff", QByteArray("II*\0", 4), false},
+                      FormatCase{"UpperCasePNG", "BILD.PNG", "png", kPng, false},
+                      FormatCase{"MixedCaseJpg", "bild.JpG", "jpeg", kJpeg, true},
+                      FormatCase{"NoExtension", "bild", "bmp", kBmp, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A failed save says so and loses nothing: an existing target keeps every
+// byte, and no partial or temporary file is left beside it.
+enum class FailKind { UnknownExtension, UnwritableFolder, TargetIsAFolder };
+
+struct FailCase {
+    const char* Name;
+    FailKind Kind;
+};
+
+class PictureSaveFailureTest : public PictureCommandsTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
+{
+    const FailCase& c = GetParam();
+    const QByteArray old("an older file, to keep byte for byte\n");
+    QString target;
+    QString folder = dir.path();
+    bool madeReadOnly = false;
+    switch (c.Kind) {
+    case FailKind::UnknownExtension:
+        target = dir.filePath("x.txt");
+        WriteAll(target, old);
+        break;
+    case FailKind::UnwritableFolder:
+        if (geteuid() == 0) {
+            // Root writes anywhere chmod forbids; nobody creates files here.
+            folder = "/proc";
+            target = "/proc/rollbild-test.png";
+        } else {
+            folder = dir.filePath("locked");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            target = folder + "/bild.png";
+            WriteAll(target, old);
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            madeReadOnly = true;
+        }
+        break;
+    case FailKind::TargetIsAFolder:
+        target = dir.filePath("ordner.png");
+        ASSERT_TRUE(QDir().mkpath(target));
+        WriteAll(target + "/inside.txt", old);
+        break;
+    }
+    // /proc lists processes that come and go; nothing can be added there anyway.
+    const bool listable = folder != "/proc";
+    const QStringList entriesBefore = listable ? Entries(folder) : QStringList{};
+    const Snapshot picture = Take(Picture());
+
+    SaveAs(target);
+
+    if (madeReadOnly)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(seam.Messages, std::vector<std::string>{kSaveFailed});
+    EXPECT_TRUE(seam.Errors.empty());
+    if (listable)
+        EXPECT_EQ(Entries(folder), entriesBefore) << "no file added";
+    else
+        EXPECT_FALSE(QFileInfo::exists(target));
+    if (c.Kind == FailKind::TargetIsAFolder) {
+        EXPECT_TRUE(QFileInfo(target).isDir());
+        EXPECT_EQ(Entries(target), QStringList{"inside.txt"});
+    } else if (QFileInfo::exists(target) || c.Kind != FailKind::UnwritableFolder) {
+        EXPECT_EQ(ReadAll(target), old) << "the existing file is unchanged";
+    }
+    EXPECT_TRUE(Take(Picture()).Words == picture.Words);
+    EXPECT_EQ(form->SavePictureDialog->FileName(), target.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, PictureSaveFailureTest,
+                         ::testing::Values(FailCase{"UnknownExtension", FailKind::UnknownExtension},
+                                           FailCase{"UnwritableFolder", FailKind::UnwritableFolder},
+                                           FailCase{"TargetIsAFolder", FailKind::TargetIsAFolder}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// An existing file is replaced without a question; the dialog keeps the name
+// for the next save; cancelling writes and shows nothing.
+TEST_F(PictureCommandsTest, SaveReplacesKeepsTheNameAndCancelDoesNothing)
+{
+    EXPECT_EQ(form->SavePictureDialog->DefaultExt(), ".bmp");
+    EXPECT_FALSE(form->SavePictureDialog->OverwritePrompt());
+    const QString path = dir.filePath("bild.png");
+    WriteAll(path, "not a picture");
+
+    SaveAs(path);
+    EXPECT_TRUE(seam.Messages.empty());
+    EXPECT_TRUE(ReadAll(path).startsWith(kPng)) << "replaced";
+    EXPECT_EQ(QImageReader(path).size(), QSize(Picture().Width(), Picture().Height()));
+    EXPECT_EQ(form->SavePictureDialog->FileName(), path.toStdString());
+
+    // Cancelled: nothing written, nothing shown, the name still there.
+    const QByteArray saved = ReadAll(path);
+    Click(form->Button4);
+    seam.SaveFileName.clear();
+    Click(form->Button7);
+    EXPECT_EQ(seam.SaveDialogRuns, 2);
+    EXPECT_TRUE(seam.Messages.empty());
+    EXPECT_TRUE(seam.Errors.empty());
+    EXPECT_EQ(Entries(dir.path()), QStringList{"bild.png"});
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(form->SavePictureDialog->FileName(), path.toStdString());
+}
+
+// ---- Copy --------------------------------------------------------------------
+
+class PictureCopyTest : public PictureCommandsTest, public ::testing::WithParamInterface<bool> {};
+
+// The clipboard holds the full picture as "image/bmp" and as an image; the
+// hourglass shows while the confirmation is open and goes afterwards.
+TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
+{
+    if (GetParam())
+        Click(form->Button5);  // fitted view: still the full picture
+    const Snapshot picture = Take(Picture());
+    ASSERT_EQ(Screen()->Cursor(), crDefault);
+    std::optional<TCursor> cursorWhileOpen;
+    bool waitCursorShown = false;
+    seam.WhileMessageOpen = [&](const std::string&) {
+        cursorWhileOpen = Screen()->Cursor();
+        waitCursorShown = QGuiApplication::overrideCursor() &&
+                          QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+
+    Click(form->Button6);
+
+    EXPECT_EQ(seam.Messages, std::vector<std::string>{kCopied});
+    EXPECT_EQ(cursorWhileOpen, crHourGlass);
+    EXPECT_TRUE(waitCursorShown);
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(seam.Errors.empty());
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasFormat("image/bmp"));
+    const QByteArray bmp = data->data("image/bmp");
+    EXPECT_TRUE(bmp.startsWith("BM"));
+    const QImage decoded = QImage::fromData(bmp, "BMP");
+    ASSERT_EQ(decoded.size(), QSize(picture.Width, picture.Height));
+    EXPECT_TRUE(Take(decoded).Words == picture.Words);
+    ASSERT_TRUE(data->hasImage());
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    ASSERT_EQ(image.size(), QSize(picture.Width, picture.Height));
+    EXPECT_TRUE(Take(image).Words == picture.Words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PictureCopyTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Fitted" : "OneToOne"); });
+
+// A clipboard that refuses: the cursor comes back, no confirmation, and the
+// error goes to the standard error report.
+TEST_F(PictureCommandsTest, FailingClipboardRestoresTheCursor)
+{
+    seam.ClipboardFails = true;
+    Click(form->Button6);
+    EXPECT_EQ(seam.ClipboardWrites, 1);
+    EXPECT_TRUE(seam.Messages.empty());
+    ASSERT_EQ(seam.Errors.size(), 1u);
+    EXPECT_NE(seam.Errors[0].find("EClipboardError"), std::string::npos) << seam.Errors[0];
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The next copy works again.
+    seam.ClipboardFails = false;
+    Click(form->Button6);
+    EXPECT_EQ(seam.Messages, std::vector<std::string>{kCopied});
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+}
+
+// ---- During a live drawing ---------------------------------------------------
+
+// A clear in the middle of a live drawing: the rest of the curve lands on
+// the cleared picture, in the colours and places of the whole curve.
+TEST_F(PictureCommandsTest, ClearDuringALiveDrawing)
+{
+    const Snapshot wholeCurve = Take(Picture());  // the start-up curve on black
+    const long wholeLit = CountLitPixels(Picture());
+    SelectRow(form->clbColor, kRowRed);
+    UseLiveDrawing();
+    Click(form->Button4);
+    const std::uint32_t red = PixelWordOf(ColorToRGB(form->clbColor->Colors(kRowRed)));
+
+    InTheMiddleOfThePlottingPass([&] { Click(form->Button4); });
+    Click(form->Button3);
+    ASSERT_TRUE(actionRan);
+    ASSERT_TRUE(form->LastTrace().Finished);
+
+    const Snapshot after = Take(Picture());
+    ASSERT_EQ(after.Width, wholeCurve.Width);
+    long background = 0, curve = 0, stray = 0;
+    for (size_t i = 0; i < after.Words.size(); ++i) {
+        if (after.Words[i] == red)
+            ++background;
+        else if (after.Words[i] == wholeCurve.Words[i])
+            ++curve;
+        else
+            ++stray;
+    }
+    EXPECT_EQ(stray, 0) << "every pixel is background or the whole curve's";
+    EXPECT_GT(curve, wholeLit / 10) << "the rest of the curve was drawn";
+    EXPECT_LT(curve, wholeLit * 9 / 10) << "the first part was cleared away";
+}
+
+// A save in the middle of a live drawing writes the picture drawn so far.
+TEST_F(PictureCommandsTest, SaveDuringALiveDrawing)
+{
+    const Snapshot wholeCurve = Take(Picture());
+    const long wholeLit = CountLitPixels(Picture());
+    UseLiveDrawing();
+    Click(form->Button4);
+    const QString path = dir.filePath("halb.png");
+    seam.SaveFileName = path.toStdString();
+
+    InTheMiddleOfThePlottingPass([&] { Click(form->Button7); });
+    Click(form->Button3);
+    ASSERT_TRUE(actionRan);
+    EXPECT_TRUE(seam.Messages.empty());
+
+    const QImage saved(path);
+    ASSERT_EQ(saved.size(), QSize(wholeCurve.Width, wholeCurve.Height));
+    const Snapshot part = Take(saved);
+    // Lit pixels lie on the whole curve, mostly in its final colours (a
+    // pixel that the curve passes again later takes the later colour).
+    long lit = 0, stray = 0, recoloured = 0;
+    for (size_t i = 0; i < part.Words.size(); ++i) {
+        if (part.Words[i] == PixelWordOf(clBlack))
+            continue;
+        ++lit;
+        stray += wholeCurve.Words[i] == PixelWordOf(clBlack);
+        recoloured += part.Words[i] != wholeCurve.Words[i];
+    }
+    EXPECT_EQ(stray, 0);
+    EXPECT_LT(recoloured, lit / 20);
+    EXPECT_GT(lit, wholeLit / 10);
+    EXPECT_LT(lit, wholeLit * 9 / 10) << "only the part drawn so far";
+    EXPECT_TRUE(Take(Picture()).Words == wholeCurve.Words) << "the drawing went on to the end";
+}
