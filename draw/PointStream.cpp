@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 namespace trace {
 
 namespace {
@@ -26,10 +28,12 @@ Scratch& ThreadScratch()
     return scratch;
 }
 
+// The rounded coordinate's low 32 bits. The value is known to lie in the
+// 64-bit range; the conversion rounds to nearest, ties to even, as the
+// processor's default rounding mode does.
 inline std::int32_t Coordinate(double v)
 {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(fp::NearbyInt(v)))));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(_mm_cvtsd_si64(_mm_set_sd(v))));
 }
 
 }  // namespace
