@@ -19,6 +19,7 @@
 #include "Forms.h"
 #include "MainForm.h"
 #include "Runtime.h"
+#include "SinCos.h"
 
 namespace {
 

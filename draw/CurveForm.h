@@ -82,6 +82,8 @@ private:
     bool RunPass(TTraceState& s);
     // The same pass for fast drawing, with the points computed in batches.
     bool RunPassBatched(TTraceState& s, int kind);
+    void TakePoint(TTraceState& s, std::int32_t x, std::int32_t y, bool firstStep, bool plotting, TBitmap& bitmap,
+                   std::uint32_t& pixelWord);
     void ChangeColor(TTraceState& s);
     static TColor NextRampColor(TTraceState& s);
 

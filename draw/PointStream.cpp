@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include <emmintrin.h>
-
 namespace trace {
 
 namespace {
@@ -26,14 +24,6 @@ Scratch& ThreadScratch()
 {
     thread_local Scratch scratch;
     return scratch;
-}
-
-// The rounded coordinate's low 32 bits. The value is known to lie in the
-// 64-bit range; the conversion rounds to nearest, ties to even, as the
-// processor's default rounding mode does.
-inline std::int32_t Coordinate(double v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(_mm_cvtsd_si64(_mm_set_sd(v))));
 }
 
 }  // namespace
@@ -100,8 +90,8 @@ void PointStream::Compute(std::int64_t index, PointChunk& out) const
             }
     const std::int32_t cx = FCurve.cx, cy = FCurve.cy;
     for (size_t i = 0; i < valid; ++i) {
-        out.X[i] = fp::WrapAdd(Coordinate(w.X[i]), cx);
-        out.Y[i] = fp::WrapAdd(Coordinate(w.Y[i]), cy);
+        out.X[i] = fp::WrapAdd(fp::LowWord32(w.X[i]), cx);
+        out.Y[i] = fp::WrapAdd(fp::LowWord32(w.Y[i]), cy);
     }
     out.First = first;
     out.Count = faultAt < 0 ? n : faultAt - first + 1;

@@ -4,6 +4,7 @@
 #include "CurveForm.h"
 #include "FloatRules.h"
 #include "PointStream.h"
+#include "SinCos.h"
 #include "Runtime.h"
 #include "StepTable.h"
 
@@ -56,12 +57,6 @@ inline void TrochoidPoint(int kind, double R, double r, double d, double a, doub
     RaiseInvalidOp();  // not reached: the plain computation found a fault
 }
 
-inline std::int32_t Coordinate(double v)
-{
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(fp::NearbyInt(v)))));
-}
-
 }  // namespace
 
 void TCurveForm::DrawCurve()
@@ -96,6 +91,27 @@ void TCurveForm::DrawCurve()
     FLastTrace.Finished = true;
 }
 
+// What a step does with its point in either pass: the start point, the
+// colour schedule and the pixel write (only where the point moved).
+inline void TCurveForm::TakePoint(TTraceState& s, std::int32_t x, std::int32_t y, bool firstStep, bool plotting,
+                                  TBitmap& bitmap, std::uint32_t& pixelWord)
+{
+    if (firstStep) {
+        s.StartX = x;
+        s.StartY = y;
+    }
+    if (plotting && (static_cast<double>(s.StepCount) > s.Threshold || s.StepCount == 1)) {
+        ChangeColor(s);
+        pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
+    }
+    if (x != s.PrevX || y != s.PrevY) {
+        if (plotting)
+            bitmap.WritePixel(x, y, pixelWord);
+        s.PrevX = x;
+        s.PrevY = y;
+    }
+}
+
 bool TCurveForm::RunPass(TTraceState& s)
 {
     const double R = FDrawing.R, r = FDrawing.r, d = FDrawing.d;
@@ -118,22 +134,9 @@ bool TCurveForm::RunPass(TTraceState& s)
         TrochoidPoint(kind, R, r, d, a, s.t, fx, fy);
         if (!fp::FitsInt64(fx) || !fp::FitsInt64(fy))
             RaiseStepFault(kind, R, r, d, s.t);
-        const std::int32_t x = fp::WrapAdd(Coordinate(fx), cx);
-        const std::int32_t y = fp::WrapAdd(Coordinate(fy), cy);
-        if (s.t == 0.0) {
-            s.StartX = x;
-            s.StartY = y;
-        }
-        if (plotting && (static_cast<double>(s.StepCount) > s.Threshold || s.StepCount == 1)) {
-            ChangeColor(s);
-            pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
-        }
-        if (x != s.PrevX || y != s.PrevY) {
-            if (plotting)
-                bitmap.WritePixel(x, y, pixelWord);
-            s.PrevX = x;
-            s.PrevY = y;
-        }
+        const std::int32_t x = fp::WrapAdd(fp::LowWord32(fx), cx);
+        const std::int32_t y = fp::WrapAdd(fp::LowWord32(fy), cy);
+        TakePoint(s, x, y, s.t == 0.0, plotting, bitmap, pixelWord);
         s.t += kStepT;
         if (!FFastDraw)
             Application->ProcessMessages();
@@ -175,20 +178,7 @@ bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
                 RaiseStepFault(kind, R, r, d, s.t);
             }
             const std::int32_t x = xs[i], y = ys[i];
-            if (k == 1) {
-                s.StartX = x;
-                s.StartY = y;
-            }
-            if (plotting && (static_cast<double>(k) > s.Threshold || k == 1)) {
-                ChangeColor(s);
-                pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
-            }
-            if (x != s.PrevX || y != s.PrevY) {
-                if (plotting)
-                    bitmap.WritePixel(x, y, pixelWord);
-                s.PrevX = x;
-                s.PrevY = y;
-            }
+            TakePoint(s, x, y, k == 1, plotting, bitmap, pixelWord);
             if (k == limitStep || (x == s.StartX && y == s.StartY && k >= beyondOne)) {
                 s.t = table.T(k + 1);
                 if (!plotting)

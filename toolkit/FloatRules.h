@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include "Runtime.h"
 
 namespace fp {
@@ -99,6 +101,14 @@ inline std::int32_t RoundToInt32Low(double v)
         static_cast<std::uint64_t>(RoundToInt64(v))));
 }
 
+// The low 32 bits of a value already known to lie in the signed 64-bit
+// range, rounded to nearest, ties to even (the processor's default rounding
+// mode), without a branch: the coordinate of a tracer step.
+inline std::int32_t LowWord32(double v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(_mm_cvtsd_si64(_mm_set_sd(v))));
+}
+
 // 32-bit signed addition that wraps, as the program's integer arithmetic does.
 inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b)
 {
@@ -107,14 +117,3 @@ inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b)
 
 }  // namespace fp
 
-namespace fp {
-
-// Sine and cosine of one angle, as the tracer uses them.
-void SinCos(double angle, double& s, double& c);
-
-}  // namespace fp
-
-namespace fp {
-// Which sine and cosine routine the processor runs.
-const char* SinCosVariant();
-}  // namespace fp

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <chrono>
 #include <clocale>
@@ -168,9 +169,12 @@ double StrToFloat(const std::string& text, const TFormatSettings& settings)
 
 double StrToFloat(const std::string& text) { return StrToFloat(text, DefaultFormatSettings()); }
 
-bool TryStrToInt(const std::string& text, std::int32_t& value)
+namespace {
+
+// [sign] decimal digits and nothing else; the magnitude saturates at cap,
+// so any length can be read.
+bool ParseWholeNumber(std::string_view s, std::int64_t cap, std::int64_t& value)
 {
-    std::string_view s = TrimBlanks(text);
     size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -181,13 +185,19 @@ bool TryStrToInt(const std::string& text, std::int32_t& value)
     for (; i < s.size(); ++i) {
         if (!IsDigit(s[i]))
             return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > 2147483648LL)
-            return false;
+        v = std::min<std::int64_t>(v * 10 + (s[i] - '0'), cap);
     }
-    if (negative)
-        v = -v;
-    if (v > 2147483647LL)
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(const std::string& text, std::int32_t& value)
+{
+    std::int64_t v = 0;
+    // Saturating just past the 32-bit range keeps every too-large text out.
+    if (!ParseWholeNumber(TrimBlanks(text), 2147483649LL, v) || v < INT32_MIN || v > INT32_MAX)
         return false;
     value = static_cast<std::int32_t>(v);
     return true;
@@ -208,25 +218,10 @@ bool ReadUpDownText(const std::string& text, long long& value, const TFormatSett
     if (!group.empty())
         for (size_t p = s.find(group); p != std::string::npos; p = s.find(group, p))
             s.erase(p, group.size());
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    s = s.substr(b, e - b);
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    if (i == s.size())
+    std::int64_t v = 0;
+    if (!ParseWholeNumber(TrimBlanks(s), 1LL << 40, v))
         return false;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        v = std::min(v * 10 + (s[i] - '0'), 1LL << 40);
-    }
-    value = negative ? -v : v;
+    value = v;
     return true;
 }
 

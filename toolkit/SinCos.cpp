@@ -1,5 +1,4 @@
 #include "SinCos.h"
-#include "FloatRules.h"
 #include "SinCosKernels.h"
 
 #include <cstring>

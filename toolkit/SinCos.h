@@ -13,6 +13,12 @@ using SinCosKernel = void (*)(const double* angles, double* sines, double* cosin
 // s[i] = sin(angles[i]), c[i] = cos(angles[i]) for i < n.
 void SinCosBatch(const double* angles, double* sines, double* cosines, std::size_t n);
 
+// The one-angle form: the same routine with one lane used.
+void SinCos(double angle, double& s, double& c);
+
+// Which routine the processor runs.
+const char* SinCosVariant();
+
 // Picks a routine by name ("avx512f", "avx2", "sse2"); false when the
 // processor lacks it. For tests and the benchmark.
 bool SelectSinCosVariant(const char* name);
