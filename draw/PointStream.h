@@ -25,6 +25,9 @@ struct PointChunk {
     std::int64_t First = 1;  // step number of X[0]
     std::int64_t Count = 0;
     std::int64_t FaultAt = -1;  // first step whose point is no valid coordinate, or -1
+    // First step from the one after which t exceeds 1.0 on whose point the
+    // curve is back at its start point (the point of step 1), or -1.
+    std::int64_t FirstReturn = -1;
     std::vector<std::int32_t> X, Y;
 };
 
@@ -40,22 +43,25 @@ public:
     const PointChunk& Next();
     bool AtEnd() const { return FNextToRead > FLastChunk; }
 
-    static constexpr std::int64_t kChunkSteps = 16384;
+    static constexpr std::int64_t kChunkSteps = 4096;  // a batch's arrays stay in the cache
 
 private:
     struct Slot {
         PointChunk Chunk;
         std::atomic<std::int64_t> Ready{-1};  // index of the chunk the slot holds
     };
-    static constexpr int kSlots = 8;
+    static constexpr int kSlots = 16;
 
     bool TryComputeOne();
-    void Compute(std::int64_t index, PointChunk& out) const;
+    // Points of steps first ... first + n - 1.
+    void Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const;
     void HelperLoop();
 
     CurveInput FCurve;
     double FA = 0, FA2 = 0, FFactor = 0;
     std::int64_t FLastStep;
+    std::int64_t FReturnFrom = 0;
+    std::int32_t FStartX = 0, FStartY = 0;
     std::int64_t FLastChunk;
     std::int64_t FNextToRead = 0;
     std::unique_ptr<Slot[]> FSlots;

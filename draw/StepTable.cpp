@@ -92,9 +92,13 @@ void StepTable::Fill(std::int64_t first, std::int64_t n, double* t) const
         const Segment& s = *it++;
         const std::int64_t stop = std::min(end, s.Last + 1);
         const double t0 = s.T0, inc = s.Inc;
-        const std::int64_t base = s.First;
-        for (; k < stop; ++k)
-            *t++ = t0 + static_cast<double>(k - base) * inc;
+        // Offsets within a segment fit 32 bits, whose conversion vectorises.
+        const auto from = static_cast<std::int32_t>(k - s.First);
+        const auto count = static_cast<std::int32_t>(stop - k);
+        for (std::int32_t j = 0; j < count; ++j)
+            t[j] = t0 + static_cast<double>(from + j) * inc;
+        t += count;
+        k = stop;
     }
 }
 

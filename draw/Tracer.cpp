@@ -9,6 +9,7 @@
 #include "StepTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -161,33 +162,67 @@ bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
     trace::PointStream stream(trace::CurveInput{kind, R, r, d, FDrawing.cx, FDrawing.cy}, lastStep);
     TBitmap& bitmap = imgRollbild->Picture().Bitmap();
     std::uint32_t pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
-    const std::int64_t limitStep = table.LimitStep();
-    const std::int64_t beyondOne = table.FirstStepBeyondOne();
 
     s.StepCount = 0;
     s.t = 0.0;
     while (!stream.AtEnd()) {
         const trace::PointChunk& chunk = stream.Next();
+        // How many steps of this chunk the pass takes, and how it ends in it:
+        // the stream ends at the pass's last possible step.
+        std::int64_t taken = chunk.Count;
+        bool fault = chunk.FaultAt >= 0;
+        bool ends = stream.AtEnd() || fault;
+        if (fault)
+            taken = chunk.FaultAt - chunk.First;  // the steps before it
+        if (chunk.FirstReturn >= 0) {  // always before a fault in the chunk
+            taken = chunk.FirstReturn - chunk.First + 1;
+            fault = false;
+            ends = true;
+        }
         const std::int32_t* xs = chunk.X.data();
         const std::int32_t* ys = chunk.Y.data();
-        for (std::int64_t i = 0; i < chunk.Count; ++i) {
-            const std::int64_t k = chunk.First + i;
-            s.StepCount = static_cast<std::int32_t>(k);
-            if (k == chunk.FaultAt) {
-                s.t = table.T(k);
-                RaiseStepFault(kind, R, r, d, s.t);
+        if (plotting) {
+            for (std::int64_t i = 0; i < taken;) {
+                const std::int64_t k = chunk.First + i;
+                s.StepCount = static_cast<std::int32_t>(k);
+                TakePoint(s, xs[i], ys[i], k == 1, true, bitmap, pixelWord);
+                // Until the next colour change a step only writes its pixel
+                // where the point moved.
+                const std::int64_t nextChange = static_cast<std::int64_t>(std::floor(s.Threshold)) + 1;
+                const std::int64_t runEnd = std::min(taken, nextChange - chunk.First);
+                for (++i; i < runEnd; ++i) {
+                    const std::int32_t x = xs[i], y = ys[i];
+                    if (x != s.PrevX || y != s.PrevY) {
+                        bitmap.WritePixel(x, y, pixelWord);
+                        s.PrevX = x;
+                        s.PrevY = y;
+                    }
+                }
             }
-            const std::int32_t x = xs[i], y = ys[i];
-            TakePoint(s, x, y, k == 1, plotting, bitmap, pixelWord);
-            if (k == limitStep || (x == s.StartX && y == s.StartY && k >= beyondOne)) {
-                s.t = table.T(k + 1);
-                if (!plotting)
-                    s.BatchedCount = k;
-                return true;
+            if (taken > 0)
+                s.StepCount = static_cast<std::int32_t>(chunk.First + taken - 1);
+        } else if (taken > 0) {
+            // Counting: only the start point and the last point matter (the
+            // previous point always ends as the last step's point).
+            if (chunk.First == 1) {
+                s.StartX = xs[0];
+                s.StartY = ys[0];
             }
+            s.PrevX = xs[taken - 1];
+            s.PrevY = ys[taken - 1];
+            s.StepCount = static_cast<std::int32_t>(chunk.First + taken - 1);
         }
+        if (fault) {
+            s.StepCount = static_cast<std::int32_t>(chunk.FaultAt);
+            s.t = table.T(chunk.FaultAt);
+            RaiseStepFault(kind, R, r, d, s.t);
+        }
+        if (ends)
+            break;
     }
     s.t = table.T(s.StepCount + 1);
+    if (!plotting)
+        s.BatchedCount = s.StepCount;
     return true;
 }
 
