@@ -94,7 +94,7 @@ public:
         close(fds[0]);
         if (number.find('\n') == std::string::npos)
             return "Xvfb did not report a display";
-        FName = ":" + number.substr(0, number.find('\n'));
+        FName.assign(1, ':').append(number, 0, number.find('\n'));
         return std::nullopt;
     }
 
