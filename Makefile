@@ -1,13 +1,17 @@
-# make run  - install what is missing, build, start Rollbild
-# make test - install what is missing, build, run every test
-# make sanitize  - the same tests on a build with AddressSanitizer and UBSan
-# make fuzz      - a one-minute libFuzzer run over the number texts
-# make fuzz-long - the same for ten minutes
+# make run       - install what is missing, build, start Rollbild
+# make test      - install what is missing, build, run every test
+# make bench     - the tracer's benchmarks
+# make sanitize  - the tests again, built with AddressSanitizer and UBSan
+# make fuzz      - a short libFuzzer run of every fuzz target (clang)
+# make fuzz-long - every fuzz target for FUZZ_SECONDS each
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins \
-           libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev \
-           xvfb libx11-dev libxtst-dev
+# What building and running the program needs; the tests, the benchmark and
+# the fuzzers add theirs.
+RUN_PACKAGES   = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins libsleef-dev
+TEST_PACKAGES  = $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3
+BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev
+FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test bench sanitize fuzz-build fuzz fuzz-long clean
@@ -26,19 +30,25 @@ define install_missing
 endef
 
 deps:
-	$(call install_missing,$(PACKAGES))
+	$(call install_missing,$(RUN_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild
 
 run: build
 	./$(BUILD)/rollbild
 
-test: build
+test:
+	$(call install_missing,$(TEST_PACKAGES))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_TESTS=ON
+	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-bench: build
+bench:
+	$(call install_missing,$(BENCH_PACKAGES))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_BENCH=ON
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench
 	./$(BUILD)/bench/rollbild_bench
 
 # Sanitizer build: any report fails the test that caused it. Leak reports are
@@ -48,32 +58,44 @@ SAN_ENV    = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_
              UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
              LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLLBILD_SANITIZE=ON
+sanitize:
+	$(call install_missing,$(TEST_PACKAGES))
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLLBILD_TESTS=ON -DROLLBILD_SANITIZE=ON
 	$(SAN_ENV) cmake --build $(SAN_BUILD) -j$(JOBS)
 	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j$(JOBS)
 
-# libFuzzer over the number texts (fuzz/, a project of its own built with
-# clang). Inputs that grow coverage are kept in $(FUZZ_BUILD)/corpus, so each
-# run goes on where the last one stopped; a failing input lands in
-# $(FUZZ_BUILD)/ as crash-* with the mismatch printed above it.
-FUZZ_BUILD    ?= build-fuzz
-FUZZ_SECONDS  ?= 600
-FUZZ_PACKAGES  = cmake make qt6-base-dev clang-14 libclang-rt-14-dev
-FUZZ_RUN       = ./$(FUZZ_BUILD)/fuzz_number_texts -dict=fuzz/number_texts.dict -max_len=4096 \
-                 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus fuzz/seeds
+# libFuzzer, built with clang in a build of its own. Each target keeps the
+# inputs that grow its coverage in $(FUZZ_BUILD)/corpus/TARGET, so each run
+# goes on where the last one stopped; it starts from fuzz/seeds/TARGET and
+# fuzz/TARGET.dict where they exist. A failing input lands in $(FUZZ_BUILD)/
+# as crash-* with the mismatch printed above it.
+FUZZ_BUILD      ?= build-fuzz
+FUZZ_TARGETS    ?= fuzz_number_texts fuzz_tracer
+FUZZ_CI_SECONDS ?= 30
+FUZZ_SECONDS    ?= 600
+fuzz_run = for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  seeds=""; [ -d fuzz/seeds/$$t ] && seeds=fuzz/seeds/$$t; \
+	  dict=""; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
+	  echo "== $$t for $(1) s (log: $(FUZZ_BUILD)/$$t.log)"; \
+	  ./$(FUZZ_BUILD)/fuzz/$$t $$dict -max_len=4096 -max_total_time=$(1) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$t $$seeds > $(FUZZ_BUILD)/$$t.log 2>&1; \
+	  status=$$?; \
+	  if [ $$status -ne 0 ]; then tail -n 40 $(FUZZ_BUILD)/$$t.log; echo "$$t FAILED (status $$status)"; exit 1; fi; \
+	  echo "$$t: $$(awk '/^stat::number_of_executed_units/ {print $$2}' $(FUZZ_BUILD)/$$t.log) inputs," \
+	       "$$(awk '/^stat::average_exec_per_sec/ {print $$2}' $(FUZZ_BUILD)/$$t.log) a second, no crash, no mismatch"; \
+	done
 
 fuzz-build:
 	$(call install_missing,$(FUZZ_PACKAGES))
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j$(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLLBILD_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
-	$(FUZZ_RUN) -max_total_time=60
+	@$(call fuzz_run,$(FUZZ_CI_SECONDS))
 
 fuzz-long: fuzz-build
-	$(FUZZ_RUN) -max_total_time=$(FUZZ_SECONDS)
+	@$(call fuzz_run,$(FUZZ_SECONDS))
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

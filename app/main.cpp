@@ -1,6 +1,6 @@
 // Rollbild: draws rolling-circle curves.
 
-#include "Forms.h"
+#include "Application.h"
 #include "MainForm.h"
 
 int main(int argc, char** argv)

@@ -1,13 +1,12 @@
-// Fast drawing of whole curves through the real window, beside a bare step
-// loop of the same formula (system sine and cosine, one step at a time) as
-// the baseline. Each reports nanoseconds per step over both passes.
+// Fast drawing of whole curves by the tracer, into a picture of the size
+// the window gives it at its layout size, beside a bare step loop of the
+// same formula (system sine and cosine, one step at a time) as the
+// baseline, and the step-by-step pass that live drawing runs. Each reports
+// nanoseconds per step over both passes.
 //
 //   make bench            or   build/bench/rollbild_bench
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <cstdint>
@@ -15,27 +14,38 @@
 #include <string>
 #include <vector>
 
-#include "FloatRules.h"
-#include "Forms.h"
-#include "MainForm.h"
-#include "Runtime.h"
 #include "SinCos.h"
+#include "Tracer.h"
 
 namespace {
 
 struct Curve {
     const char* Name;
-    const char* R;
-    const char* r;
-    const char* d;
+    double R, r, d;
 };
 
 const Curve kCurves[] = {
-    {"startup", "280", "120", "75"},      // closes after 43,964 steps
-    {"limit", "10000000", "3", "3"},     // runs to t > 10000 pi: 31,415,927 steps
+    {"startup", 280, 120, 75},      // closes after 43,964 steps
+    {"limit", 10000000, 3, 3},     // runs to t > 10000 pi: 31,415,927 steps
 };
 
-TfrmMainForm* gForm = nullptr;
+// The picture of the window at its layout size: twice the 1290 x 398 view.
+constexpr int kWidth = 2580, kHeight = 796;
+
+// A window that is drawing fast: nothing changes while it runs.
+class FastHost : public trace::TTracerHost {
+public:
+    bool Fast = true;
+    int Kind() override { return 0; }
+    void ResetKind() override {}
+    bool FastDraw() override { return Fast; }
+    bool AutoColor() override { return true; }
+    TColor PenColor() override { return 0; }
+    std::string ColorChangeText() override { return "4"; }
+    void ProcessMessages() override {}
+    bool Terminated() override { return false; }
+    void SetPictureVisible(bool) override {}
+};
 
 long ReadStatusKb(const char* key)
 {
@@ -91,11 +101,10 @@ std::int64_t BareStepLoop(double R, double r, double d, int W, int H, std::vecto
 void BM_BareStepLoop(benchmark::State& state)
 {
     const Curve& c = kCurves[state.range(0)];
-    const int W = 2 * gForm->sbxRollbild->ClientWidth(), H = 2 * gForm->sbxRollbild->ClientHeight();
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(W) * H);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
     std::int64_t steps = 0;
     for (auto _ : state) {
-        steps = BareStepLoop(std::stod(c.R), std::stod(c.r), std::stod(c.d), W, H, pixels);
+        steps = BareStepLoop(c.R, c.r, c.d, kWidth, kHeight, pixels);
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetLabel(c.Name);
@@ -104,21 +113,24 @@ void BM_BareStepLoop(benchmark::State& state)
         static_cast<double>(steps) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_FastDrawing(benchmark::State& state)
+// The tracer's drawing of the curve: fast (in batches) or step by step, as
+// live drawing walks it, without the events a window would handle.
+void DrawCurve(benchmark::State& state, bool fast)
 {
     const Curve& c = kCurves[state.range(0)];
-    gForm->lbeRBigCircle->SetText(c.R);
-    gForm->lbeRSmallCircle->SetText(c.r);
-    gForm->lbeDistanzInSmallCircle->SetText(c.d);
-    gForm->cbxFastDraw->SetChecked(true);
-    QApplication::processEvents();
-    gForm->rgrKindClick(nullptr);  // the picture at its size, before measuring
+    TBitmap picture;
+    picture.SetSize(kWidth, kHeight);
+    FastHost host;
+    host.Fast = fast;
+    trace::TTraceStats stats;
+    const trace::TCurve curve{c.R, c.r, c.d, kWidth / 2, kHeight / 2};
+    trace::TTrochoidTracer(picture, curve, host, stats).DrawCurve();  // warm: the step table, the threads' scratch
     const long rssBefore = ReadStatusKb("VmRSS:");
     ResetPeakRss();
     std::int64_t steps = 0;
     for (auto _ : state) {
-        gForm->rgrKindClick(nullptr);
-        steps = gForm->LastTrace().Steps[0] + gForm->LastTrace().Steps[1];
+        trace::TTrochoidTracer(picture, curve, host, stats).DrawCurve();
+        steps = stats.Steps[0] + stats.Steps[1];
     }
     const long peak = ReadStatusKb("VmHWM:");
     state.SetLabel(std::string(c.Name) + " sincos=" + fp::SinCosVariant());
@@ -128,27 +140,13 @@ void BM_FastDrawing(benchmark::State& state)
         static_cast<double>(steps) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void BM_FastDrawing(benchmark::State& state) { DrawCurve(state, true); }
+void BM_StepByStep(benchmark::State& state) { DrawCurve(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_BareStepLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StepByStep)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    RequireDerivedFormResource = true;
-    Application->SetScaled(true);
-    if (!Application->Initialize())
-        return 1;
-    Application->CreateForm(gForm);
-    gForm->Show(false);
-    QElapsedTimer timer;
-    timer.start();
-    while (!GFirstResizeDone && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -3,9 +3,9 @@
 // handed out in step order. A fast pass handles no events, so nothing the
 // points depend on can change while it runs.
 //
-// ASSUMPTION: every value computed here equals what the step-by-step tracer
-// computes for the same step: the same t (StepTable), the same operations
-// in the same order, and the same sine and cosine routine.
+// ASSUMPTION: every point equals what the step-by-step pass computes for
+// the same step: the same t (StepTable) and the same computation
+// (TCurvePoints).
 
 #include <atomic>
 #include <cstdint>
@@ -13,13 +13,9 @@
 #include <thread>
 #include <vector>
 
-namespace trace {
+#include "CurvePoints.h"
 
-struct CurveInput {
-    int Kind = 0;  // 0 hypotrochoid, 1 epitrochoid
-    double R = 0, r = 0, d = 0;
-    std::int32_t cx = 0, cy = 0;
-};
+namespace trace {
 
 struct PointChunk {
     std::int64_t First = 1;  // step number of X[0]
@@ -34,7 +30,7 @@ struct PointChunk {
 class PointStream {
 public:
     // Points of steps 1 ... lastStep.
-    PointStream(const CurveInput& curve, std::int64_t lastStep);
+    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep);
     ~PointStream();
     PointStream(const PointStream&) = delete;
     PointStream& operator=(const PointStream&) = delete;
@@ -43,7 +39,8 @@ public:
     const PointChunk& Next();
     bool AtEnd() const { return FNextToRead > FLastChunk; }
 
-    static constexpr std::int64_t kChunkSteps = 4096;  // a batch's arrays stay in the cache
+    // A batch's arrays stay in the cache.
+    static constexpr std::int64_t kChunkSteps = static_cast<std::int64_t>(TCurvePoints::kMaxSteps);
 
 private:
     struct Slot {
@@ -57,8 +54,7 @@ private:
     void Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const;
     void HelperLoop();
 
-    CurveInput FCurve;
-    double FA = 0, FA2 = 0, FFactor = 0;
+    TCurvePoints FPoints;
     std::int64_t FLastStep;
     std::int64_t FReturnFrom = 0;
     std::int32_t FStartX = 0, FStartY = 0;

@@ -1,149 +1,100 @@
-// The trochoid tracer: walks the curve parameter t in steps of 0.001, one
-// pixel per step, in a counting pass and a plotting pass.
-
-#include "CurveForm.h"
-#include "FloatRules.h"
+#include "Tracer.h"
 #include "PointStream.h"
-#include "SinCos.h"
 #include "Runtime.h"
 #include "StepTable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace trace {
 
 namespace {
-
-using trace::kStepT;
-using trace::kTLimit;
-constexpr double kRampPeriod = 1520.0;
-
-// The point of one step, in the evaluation order the pictures depend on.
-inline void TrochoidPoint(int kind, double R, double r, double d, double a, double t, double& x, double& y)
-{
-    double s1, c1, s2, c2;
-    const double angle1 = a * t;
-    const double angle2 = (kind == 0 ? 1.0 - a : a + 1.0) * t;
-    fp::SinCos(angle1, s1, c1);
-    fp::SinCos(angle2, s2, c2);
-    if (kind == 0) {
-        const double f = R - r;
-        x = f * c1 + d * c2;
-        y = f * s1 - d * s2;
-    } else {
-        const double f = R + r;
-        x = f * c1 - d * c2;
-        y = f * s1 - d * s2;
-    }
-}
-
-// The same computation with every operation checked: raises the error the
-// floating-point rules give for the first faulty operation. Runs only when
-// the plain computation produced a value that is no valid coordinate.
-[[noreturn]] void RaiseStepFault(int kind, double R, double r, double d, double t)
-{
-    using namespace fp;
-    const double a = Div(r, R);
-    const double angle1 = Mul(a, t);
-    const double angle2 = Mul(kind == 0 ? Sub(1.0, a) : Add(a, 1.0), t);
-    CheckTrigArgument(angle1);
-    CheckTrigArgument(angle2);
-    double s1, c1, s2, c2;
-    SinCos(angle1, s1, c1);
-    SinCos(angle2, s2, c2);
-    const double f = kind == 0 ? Sub(R, r) : Add(R, r);
-    const double x = kind == 0 ? Add(Mul(f, c1), Mul(d, c2)) : Sub(Mul(f, c1), Mul(d, c2));
-    const double y = Sub(Mul(f, s1), Mul(d, s2));
-    RoundToInt64(x);
-    RoundToInt64(y);
-    RaiseInvalidOp();  // not reached: the plain computation found a fault
-}
-
+constexpr double kRampPeriod = 1520.0;  // colour changes in one rise and fall of the ramp
 }  // namespace
 
-void TCurveForm::DrawCurve()
+TTrochoidTracer::TTrochoidTracer(TBitmap& picture, const TCurve& curve, TTracerHost& host, TTraceStats& stats)
+    : FPicture(picture), FCurve(curve), FHost(host), FStats(stats),
+      FStepLimit(std::numeric_limits<std::int64_t>::max())
 {
-    if (FFastDraw)
-        imgRollbild->SetVisible(false);
-    TTraceState state;
-    FLastTrace = TTraceStats{};
+}
+
+void TTrochoidTracer::DrawCurve()
+{
+    if (FHost.FastDraw())
+        FHost.SetPictureVisible(false);
+    TState state;
+    state.PixelWord = PixelWordOf(ColorToRGB(state.CurrentColor));
+    FStats = TTraceStats{};
     for (int pass = 0; pass < 2; ++pass) {
         state.Pass = pass;
         bool goOn = true;
         try {
             // A fast pass handles no events, so nothing it reads can change
             // while it runs: its points can be computed ahead in batches.
-            const int kind = rgrKind->ItemIndex();
-            if (FBatchedPasses && FFastDraw && (kind == 0 || kind == 1) && !Application->Terminated())
-                goOn = RunPassBatched(state, kind);
+            const int kind = FHost.Kind();
+            if (FBatched && FHost.FastDraw() && (kind == 0 || kind == 1) && !FHost.Terminated())
+                RunPassBatched(state, kind == 0);
             else
                 goOn = RunPass(state);
         } catch (...) {
-            FLastTrace.Steps[pass] = state.StepCount;
+            FStats.Steps[pass] = state.StepCount;
             EndPass(state);
             throw;
         }
-        FLastTrace.Steps[pass] = state.StepCount;
+        FStats.Steps[pass] = state.StepCount;
         EndPass(state);
         if (pass == 0)
-            FLastTrace.Interval = state.Interval;
+            FStats.Interval = state.Interval;
         if (!goOn)
             return;
     }
-    FLastTrace.Finished = true;
+    FStats.Finished = true;
 }
 
 // What a step does with its point in either pass: the start point, the
 // colour schedule and the pixel write (only where the point moved).
-inline void TCurveForm::TakePoint(TTraceState& s, std::int32_t x, std::int32_t y, bool firstStep, bool plotting,
-                                  TBitmap& bitmap, std::uint32_t& pixelWord)
+inline void TTrochoidTracer::TakePoint(TState& s, std::int32_t x, std::int32_t y, bool firstStep, bool plotting)
 {
     if (firstStep) {
         s.StartX = x;
         s.StartY = y;
     }
-    if (plotting && (static_cast<double>(s.StepCount) > s.Threshold || s.StepCount == 1)) {
+    if (plotting && (static_cast<double>(s.StepCount) > s.Threshold || s.StepCount == 1))
         ChangeColor(s);
-        pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
-    }
     if (x != s.PrevX || y != s.PrevY) {
         if (plotting)
-            bitmap.WritePixel(x, y, pixelWord);
+            FPicture.WritePixel(x, y, s.PixelWord);
         s.PrevX = x;
         s.PrevY = y;
     }
 }
 
-bool TCurveForm::RunPass(TTraceState& s)
+bool TTrochoidTracer::RunPass(TState& s)
 {
-    const double R = FDrawing.R, r = FDrawing.r, d = FDrawing.d;
-    const std::int32_t cx = FDrawing.cx, cy = FDrawing.cy;
-    const double a = r / R;  // a fault here shows in the step's coordinates
-    TBitmap& bitmap = imgRollbild->Picture().Bitmap();
-    std::uint32_t pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
+    // The kind can change at any step of a live drawing.
+    const TCurvePoints curves[2] = {TCurvePoints(FCurve, true), TCurvePoints(FCurve, false)};
     const bool plotting = s.Pass == 1;
 
     s.StepCount = 0;
     s.t = 0.0;
     for (;;) {
         ++s.StepCount;
-        const int kind = rgrKind->ItemIndex();
+        const int kind = FHost.Kind();
         if (kind != 0 && kind != 1) {
-            rgrKind->SetItemIndex(0);
+            FHost.ResetKind();
             return false;
         }
-        double fx, fy;
-        TrochoidPoint(kind, R, r, d, a, s.t, fx, fy);
-        if (!fp::FitsInt64(fx) || !fp::FitsInt64(fy))
-            RaiseStepFault(kind, R, r, d, s.t);
-        const std::int32_t x = fp::WrapAdd(fp::LowWord32(fx), cx);
-        const std::int32_t y = fp::WrapAdd(fp::LowWord32(fy), cy);
-        TakePoint(s, x, y, s.t == 0.0, plotting, bitmap, pixelWord);
+        std::int32_t x, y;
+        if (curves[kind].Compute(&s.t, 1, &x, &y) == 0)
+            curves[kind].RaiseFault(s.t);
+        TakePoint(s, x, y, s.t == 0.0, plotting);
         s.t += kStepT;
-        if (!FFastDraw)
-            Application->ProcessMessages();
-        if (s.t > kTLimit)
+        if (!FHost.FastDraw())
+            FHost.ProcessMessages();
+        if (s.t > kTLimit || s.StepCount >= FStepLimit)
             break;
-        if (Application->Terminated())
+        if (FHost.Terminated())
             break;
         if (x == s.StartX && y == s.StartY && s.t > 1.0)
             break;
@@ -151,22 +102,19 @@ bool TCurveForm::RunPass(TTraceState& s)
     return true;
 }
 
-bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
+void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
 {
-    const trace::StepTable& table = trace::StepTable::Instance();
-    const double R = FDrawing.R, r = FDrawing.r, d = FDrawing.d;
+    const StepTable& table = StepTable::Instance();
     const bool plotting = s.Pass == 1;
-    std::int64_t lastStep = table.LimitStep();
+    std::int64_t lastStep = std::min(table.LimitStep(), FStepLimit);
     if (plotting && s.BatchedCount > 0)
         lastStep = std::min(lastStep, s.BatchedCount);  // both passes take the same steps
-    trace::PointStream stream(trace::CurveInput{kind, R, r, d, FDrawing.cx, FDrawing.cy}, lastStep);
-    TBitmap& bitmap = imgRollbild->Picture().Bitmap();
-    std::uint32_t pixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
+    PointStream stream(FCurve, hypotrochoid, lastStep);
 
     s.StepCount = 0;
     s.t = 0.0;
     while (!stream.AtEnd()) {
-        const trace::PointChunk& chunk = stream.Next();
+        const PointChunk& chunk = stream.Next();
         // How many steps of this chunk the pass takes, and how it ends in it:
         // the stream ends at the pass's last possible step.
         std::int64_t taken = chunk.Count;
@@ -185,7 +133,7 @@ bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
             for (std::int64_t i = 0; i < taken;) {
                 const std::int64_t k = chunk.First + i;
                 s.StepCount = static_cast<std::int32_t>(k);
-                TakePoint(s, xs[i], ys[i], k == 1, true, bitmap, pixelWord);
+                TakePoint(s, xs[i], ys[i], k == 1, true);
                 // Until the next colour change a step only writes its pixel
                 // where the point moved.
                 const std::int64_t nextChange = static_cast<std::int64_t>(std::floor(s.Threshold)) + 1;
@@ -193,7 +141,7 @@ bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
                 for (++i; i < runEnd; ++i) {
                     const std::int32_t x = xs[i], y = ys[i];
                     if (x != s.PrevX || y != s.PrevY) {
-                        bitmap.WritePixel(x, y, pixelWord);
+                        FPicture.WritePixel(x, y, s.PixelWord);
                         s.PrevX = x;
                         s.PrevY = y;
                     }
@@ -215,7 +163,7 @@ bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
         if (fault) {
             s.StepCount = static_cast<std::int32_t>(chunk.FaultAt);
             s.t = table.T(chunk.FaultAt);
-            RaiseStepFault(kind, R, r, d, s.t);
+            TCurvePoints(FCurve, hypotrochoid).RaiseFault(s.t);
         }
         if (ends)
             break;
@@ -223,20 +171,19 @@ bool TCurveForm::RunPassBatched(TTraceState& s, int kind)
     s.t = table.T(s.StepCount + 1);
     if (!plotting)
         s.BatchedCount = s.StepCount;
-    return true;
 }
 
-void TCurveForm::ChangeColor(TTraceState& s)
+void TTrochoidTracer::ChangeColor(TState& s)
 {
     s.Threshold += s.Interval;
-    ++FLastTrace.ColorChanges;
-    if (cbxVBAutoColor->Checked())
-        s.CurrentColor = NextRampColor(s);
-    else
-        s.CurrentColor = clbVGColor->Colors(clbVGColor->ItemIndex());
+    ++FStats.ColorChanges;
+    s.CurrentColor = FHost.AutoColor() ? NextRampColor(s) : FHost.PenColor();
+    s.PixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
 }
 
-TColor TCurveForm::NextRampColor(TTraceState& s)
+// One colour change of the automatic ramp: red rises, then green, then
+// blue, up to 254; then all fall back to 1 in the same order, and so on.
+TColor TTrochoidTracer::NextRampColor(TState& s)
 {
     const TColor color = RGBToColor(s.Red, s.Green, s.Blue);
     s.Red += s.ColorStep;
@@ -266,13 +213,15 @@ TColor TCurveForm::NextRampColor(TTraceState& s)
     return color;
 }
 
-void TCurveForm::EndPass(TTraceState& s)
+// Ends every pass, on every way out of it: shows the picture again after
+// fast drawing and works out the colour-change interval from the count.
+void TTrochoidTracer::EndPass(TState& s)
 {
-    if (FFastDraw)
-        imgRollbild->SetVisible(true);
+    if (FHost.FastDraw())
+        FHost.SetPictureVisible(true);
     s.Interval = s.StepCount / kRampPeriod;
     std::int32_t n = 0;
-    if (TryStrToInt(lbeCountColorChange->Text(), n)) {
+    if (TryStrToInt(FHost.ColorChangeText(), n)) {
         if (n != 0)
             s.Interval = s.Interval / n;
         else
@@ -282,3 +231,5 @@ void TCurveForm::EndPass(TTraceState& s)
     }  // not a whole number: the interval stays, without the minimum
     s.Threshold = s.Interval;
 }
+
+}  // namespace trace

@@ -13,7 +13,6 @@
 
 #include <emmintrin.h>
 
-#include "Runtime.h"
 
 namespace fp {
 
@@ -67,20 +66,24 @@ inline bool Greater(double a, double b)
         RaiseInvalidOp();
     return a > b;
 }
-inline bool Less(double a, double b) { return Greater(b, a); }
 
 constexpr double kInt64Min = -9223372036854775808.0;  // -2^63, exact
 constexpr double kInt64End = 9223372036854775808.0;   // 2^63, first value beyond
 
 inline bool FitsInt64(double v) { return v >= kInt64Min && v < kInt64End; }
 
-// Round to nearest, ties to even (the default rounding mode), without a
-// library call: below 2^51 adding and removing 1.5 * 2^52 does it.
+// Round to nearest, ties to even (the default rounding mode) for |v| below
+// 2^51, without a library call or a branch, so that a vector unit runs it:
+// adding 1.5 * 2^52 leaves no fraction bits, removing it again is exact.
+constexpr double kRoundingShift = 6755399441055744.0;  // 1.5 * 2^52
+constexpr double kRoundingShiftLimit = 2251799813685248.0;  // 2^51
+inline double RoundSmall(double v) { return (v + kRoundingShift) - kRoundingShift; }
+
+// Round to nearest, ties to even, for any value.
 inline double NearbyInt(double v)
 {
-    constexpr double kMagic = 6755399441055744.0;
-    if (v > -2251799813685248.0 && v < 2251799813685248.0)
-        return (v + kMagic) - kMagic;
+    if (v > -kRoundingShiftLimit && v < kRoundingShiftLimit)
+        return RoundSmall(v);
     return std::nearbyint(v);
 }
 
@@ -92,13 +95,6 @@ inline std::int64_t RoundToInt64(double v)
     if (!FitsInt64(r))
         RaiseInvalidOp();
     return static_cast<std::int64_t>(r);
-}
-
-// The low 32 bits of the rounded value, read as a signed 32-bit integer.
-inline std::int32_t RoundToInt32Low(double v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(
-        static_cast<std::uint64_t>(RoundToInt64(v))));
 }
 
 // The low 32 bits of a value already known to lie in the signed 64-bit

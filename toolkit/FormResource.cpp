@@ -1,12 +1,19 @@
 #include "FormResource.h"
+#include "Dialogs.h"
+#include "ExtraControls.h"
 #include "Forms.h"
-#include "QtBridge.h"
+#include "ImageControls.h"
 #include "Runtime.h"
+#include "StandardControls.h"
+#include "UpDown.h"
+
+#include <QWidget>
 
 #include <algorithm>
-
 #include <functional>
 #include <map>
+
+bool RequireDerivedFormResource = false;
 
 namespace {
 
@@ -38,26 +45,52 @@ const std::map<std::string, Factory>& Classes()
 }
 
 // The width and height the layout gives a parent, for anchor distances.
-void DesignSizeOf(const TFormResource& res, const std::string& parent, int& w, int& h)
+TDesignBounds DesignSizeOf(const TFormResource& res, const std::string& parent)
 {
     for (const TComponentSpec& s : res.Components)
-        if (s.Name == parent) {
-            w = s.Width;
-            h = s.Height;
-            return;
-        }
-    w = h = 0;
+        if (s.Name == parent)
+            return s.Bounds;
+    TDesignBounds window;
     for (const auto& [k, v] : res.Settings) {
         if (k == "ClientWidth")
-            w = StrToInt(v);
+            window.Width = StrToInt(v);
         if (k == "ClientHeight")
-            h = StrToInt(v);
+            window.Height = StrToInt(v);
     }
+    return window;
+}
+
+void WireEvents(TForm& form, TComponent& target, const TLayoutValues& events, const std::string& className)
+{
+    for (const auto& [event, handler] : events) {
+        TNotifyEvent method = form.MethodAddress(handler);
+        if (!method)
+            throw EInvalidOperation("Method " + handler + " not found in " + className);
+        target.SetEvent(event, std::move(method));
+    }
+}
+
+void PlaceControl(TForm& form, TControl& control, const TComponentSpec& spec, const TFormResource& res)
+{
+    TWinControl* parent = &form;
+    if (!spec.Parent.empty())
+        parent = dynamic_cast<TWinControl*>(form.FindComponent(spec.Parent));
+    if (!parent)
+        throw EInvalidOperation("Parent " + spec.Parent + " of " + spec.Name + " not found");
+    control.SetParent(parent);
+    const TDesignBounds& b = spec.Bounds;
+    control.SetDesignBounds(b.Left, b.Top, b.Width, b.Height);
+    control.SetAlign(spec.Align);
+    control.SetAnchors(spec.Anchors);
+    control.SetTabOrder(spec.TabOrder);
+    const TDesignBounds parentSize = DesignSizeOf(res, spec.Parent);
+    control.AnchorRightDistance = parentSize.Width - (b.Left + b.Width);
+    control.AnchorBottomDistance = parentSize.Height - (b.Top + b.Height);
 }
 
 // Focus moves through each parent's controls by their tab order, entering
 // a container where it stands in its parent's order.
-void CollectTabOrder(TWinControl& parent, std::vector<QWidget*>& out)
+void CollectTabOrder(const TWinControl& parent, std::vector<QWidget*>& out)
 {
     std::vector<TControl*> children;
     for (TControl* c : parent.Controls())
@@ -83,7 +116,7 @@ const TFormResource* FindFormResource(const std::string& className)
     return it == Registry().end() ? nullptr : it->second;
 }
 
-void TForm::LoadFromResource(const std::string& className)
+void LoadFormFromResource(TForm& form, const std::string& className)
 {
     const TFormResource* res = FindFormResource(className);
     if (!res) {
@@ -91,64 +124,40 @@ void TForm::LoadFromResource(const std::string& className)
             throw EResNotFound("Form resource " + className + " not found");
         return;
     }
-    SetLoading(true);
+    form.SetLoading(true);
     for (const auto& [name, value] : res->Settings)
-        SetProperty(name, value);
-    for (const auto& [event, handler] : res->Events) {
-        TNotifyEvent method = MethodAddress(handler);
-        if (!method)
-            throw EInvalidOperation("Method " + handler + " not found in " + className);
-        SetEvent(event, std::move(method));
-    }
+        form.SetProperty(name, value);
+    WireEvents(form, form, res->Events, className);
 
     std::vector<TComponent*> created;
     for (const TComponentSpec& spec : res->Components) {
         auto cls = Classes().find(spec.ClassName);
         if (cls == Classes().end())
             throw EInvalidOperation("Class " + spec.ClassName + " not found");
-        TComponent* c = cls->second(this);
+        TComponent* c = cls->second(&form);
         c->SetName(spec.Name);
         c->SetLoading(true);
         created.push_back(c);
-        if (auto* control = dynamic_cast<TControl*>(c)) {
-            TWinControl* parent = this;
-            if (!spec.Parent.empty())
-                parent = dynamic_cast<TWinControl*>(FindComponent(spec.Parent));
-            if (!parent)
-                throw EInvalidOperation("Parent " + spec.Parent + " of " + spec.Name + " not found");
-            control->SetParent(parent);
-            control->SetDesignBounds(spec.Left, spec.Top, spec.Width, spec.Height);
-            control->SetAlign(spec.Align);
-            control->SetAnchors(spec.Anchors);
-            control->SetTabOrder(spec.TabOrder);
-            int pw = 0, ph = 0;
-            DesignSizeOf(*res, spec.Parent, pw, ph);
-            control->AnchorRightDistance = pw - (spec.Left + spec.Width);
-            control->AnchorBottomDistance = ph - (spec.Top + spec.Height);
-        }
+        if (auto* control = dynamic_cast<TControl*>(c))
+            PlaceControl(form, *control, spec, *res);
         if (spec.Colors)
             if (auto* list = dynamic_cast<TColorListBox*>(c))
                 list->SetColors(*spec.Colors);
         for (const auto& [name, value] : spec.Settings)
             c->SetProperty(name, value);
-        for (const auto& [event, handler] : spec.Events) {
-            TNotifyEvent method = MethodAddress(handler);
-            if (!method)
-                throw EInvalidOperation("Method " + handler + " not found in " + className);
-            c->SetEvent(event, std::move(method));
-        }
-        BindComponent(spec.Name, c);
+        WireEvents(form, *c, spec.Events, className);
+        form.BindComponent(spec.Name, c);
     }
     for (TComponent* c : created)
         c->Loaded();
 
     std::vector<QWidget*> chain;
-    CollectTabOrder(*this, chain);
+    CollectTabOrder(form, chain);
     for (size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 
     for (TComponent* c : created)
         c->SetLoading(false);
-    SetLoading(false);
-    AlignControls();
+    form.SetLoading(false);
+    form.AlignControls();
 }

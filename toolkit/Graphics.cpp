@@ -186,7 +186,8 @@ void TPicture::SaveToFile(const std::string& fileName)
     std::string format = PictureFormatForFileName(fileName);
     if (format.empty())
         throw EInvalidGraphic("Unknown picture file extension");
-    QImage image = qtbridge::ImageOf(Bitmap());
+    const TBitmap& bitmap = Bitmap();
+    QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height());
     if (image.isNull())
         throw EInvalidGraphic("The picture is empty");
     // Written beside the target and moved over it only when complete, so a

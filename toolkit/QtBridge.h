@@ -5,22 +5,24 @@
 #include <QEvent>
 #include <QImage>
 #include <QObject>
-#include <QWidget>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
-
-#include "Graphics.h"
 
 namespace qtbridge {
 
-// The bitmap's pixels as an image, without a copy; valid while the bitmap
-// keeps its size.
-inline QImage ImageOf(const TBitmap& bitmap)
+// Our device pixels and the widget toolkit's logical pixels, at a scale.
+inline int ToDevice(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
+inline int ToLogical(int device, double scale) { return static_cast<int>(std::lround(device / scale)); }
+
+// A bitmap's pixels (0xFFRRGGBB words, row by row) as an image, without a
+// copy; valid while the pixels stay where they are.
+inline QImage ImageOfPixels(const std::uint32_t* words, int width, int height)
 {
-    if (bitmap.Width() <= 0 || bitmap.Height() <= 0)
+    if (width <= 0 || height <= 0)
         return QImage();
-    return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
-                  bitmap.Width() * 4, QImage::Format_RGB32);
+    return QImage(reinterpret_cast<const uchar*>(words), width, height, width * 4, QImage::Format_RGB32);
 }
 
 // Watches events of one object and hands them to a function; returning

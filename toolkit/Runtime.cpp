@@ -1,5 +1,4 @@
 #include "Runtime.h"
-#include "FloatRules.h"
 
 #include <QLocale>
 
@@ -14,12 +13,6 @@
 #include <mutex>
 #include <random>
 #include <thread>
-
-namespace fp {
-void RaiseInvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
-void RaiseZeroDivide() { throw EZeroDivide("Division by zero"); }
-void RaiseOverflow() { throw EOverflow("Floating point overflow"); }
-}  // namespace fp
 
 // ---- Number texts -------------------------------------------------------
 

@@ -20,7 +20,8 @@ void SinCos(double angle, double& s, double& c);
 const char* SinCosVariant();
 
 // Picks a routine by name ("avx512f", "avx2", "sse2"); false when the
-// processor lacks it. For tests and the benchmark.
+// processor lacks it. For the tests that hold every routine the processor
+// has to the same pictures.
 bool SelectSinCosVariant(const char* name);
 
 }  // namespace fp

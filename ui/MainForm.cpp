@@ -1,4 +1,10 @@
+// The main window's plumbing (binding the layout's components and handlers,
+// the tracer's questions), the first drawing at the first resize and the
+// drawing command.
+
 #include "MainForm.h"
+#include "Application.h"
+#include "FloatRules.h"
 #include "Runtime.h"
 
 #include <functional>
@@ -11,9 +17,6 @@ namespace {
 
 const bool gLayoutRegistered = (RegisterFormResource(&MainFormResource()), true);
 
-constexpr int kWaitRounds = 50;
-constexpr std::uint32_t kWaitSleepMs = 100;
-
 template <class T>
 void Bind(TComponent* component, T*& field)
 {
@@ -23,6 +26,31 @@ void Bind(TComponent* component, T*& field)
 }
 
 }  // namespace
+
+// What the tracer reads while it runs, answered from the window's controls
+// and fields.
+class TfrmMainForm::TTracerAnswers : public trace::TTracerHost {
+public:
+    explicit TTracerAnswers(TfrmMainForm& form) : F(form) {}
+    int Kind() override { return F.rgrKind->ItemIndex(); }
+    void ResetKind() override { F.rgrKind->SetItemIndex(0); }
+    bool FastDraw() override { return F.FFastDraw; }
+    bool AutoColor() override { return F.cbxVBAutoColor->Checked(); }
+    TColor PenColor() override { return F.clbVGColor->Colors(F.clbVGColor->ItemIndex()); }
+    std::string ColorChangeText() override { return F.lbeCountColorChange->Text(); }
+    void ProcessMessages() override { Application->ProcessMessages(); }
+    bool Terminated() override { return Application->Terminated(); }
+    void SetPictureVisible(bool visible) override { F.imgRollbild->SetVisible(visible); }
+
+private:
+    TfrmMainForm& F;
+};
+
+TfrmMainForm::TfrmMainForm(TComponent* owner) : TForm(owner), FTracerAnswers(std::make_unique<TTracerAnswers>(*this))
+{
+}
+
+TfrmMainForm::~TfrmMainForm() = default;
 
 // ---- Binding the layout -----------------------------------------------------
 
@@ -77,146 +105,49 @@ void TfrmMainForm::FormResize(TObject* Sender)
     rgrKindClick(Sender);
 }
 
-// ---- Automatic generation -------------------------------------------------------
+// ---- The drawing command -------------------------------------------------------
 
-void TfrmMainForm::Button1Click(TObject* Sender)
+// Reads and checks R, r and d, sizes the picture to twice the view, traces
+// the curve around its centre and scrolls the view to the middle. Drawings
+// add to the picture; they never clear it.
+void TfrmMainForm::rgrKindClick(TObject*)
 {
-    if (!cbxFastDraw->Checked()) {
-        // With fast drawing off the click only checks the box.
-        FBusy = true;
-        try {
-            cbxFastDraw->SetChecked(true);
-            Application->ProcessMessages();
-        } catch (...) {
-            FBusy = false;
-            throw;
+    if (FBusy)
+        return;  // dropped, not queued
+    FBusy = true;
+    ++FDrawingsStarted;
+    try {
+        FFastDraw = cbxFastDraw->Checked();
+
+        double R = StrToFloat(lbeRBigCircle->Text());
+        double r = StrToFloat(lbeRSmallCircle->Text());
+        double d = StrToFloat(lbeDistanzInSmallCircle->Text());
+
+        if (!cbxImpossible->Checked()) {
+            if (fp::Greater(r, R)) {
+                lbeRSmallCircle->SetText(IntToStr(fp::RoundToInt64(R)));
+                r = R;
+            }
+            if (fp::Greater(d, r)) {
+                lbeDistanzInSmallCircle->SetText(IntToStr(fp::RoundToInt64(r)));
+                d = r;
+            }
         }
-        FBusy = false;
-        return;
-    }
-    FAutoRun = true;
-    Button1->SetEnabled(false);
-    Button2->SetEnabled(true);
-    Randomize();
-    do {
-        PickRandomParameters();
-        rgrKindClick(Sender);
-        WaitBetweenCurves();
-    } while (FAutoRun && !Application->Terminated());
-}
 
-void TfrmMainForm::PickRandomParameters()
-{
-    const bool impossible = cbxImpossible->Checked();
-    const bool hypotrochoid = rgrKind->ItemIndex() == 0;
-    std::int32_t R, r, d;
-    if (impossible) {
-        const std::int32_t bound = hypotrochoid ? FRandomRadiusLimit : 200;
-        R = Random(bound);
-        lbeRBigCircle->SetText(IntToStr(R));
-        r = Random(bound);
-        lbeRSmallCircle->SetText(IntToStr(r));
-        d = Random(bound);
-        lbeDistanzInSmallCircle->SetText(IntToStr(d));
-    } else {
-        R = hypotrochoid ? FRandomRadiusLimit : 160;
-        lbeRBigCircle->SetText(IntToStr(R));
-        r = Random(R) + 2;
-        lbeRSmallCircle->SetText(IntToStr(r));
-        d = Random(r) + 2;
-        lbeDistanzInSmallCircle->SetText(IntToStr(d));
-    }
-}
-
-void TfrmMainForm::WaitBetweenCurves()
-{
-    int counter = 0;
-    while (counter < kWaitRounds && !Application->Terminated() && FAutoRun) {
-        Application->ProcessMessages();
-        Sleep(kWaitSleepMs);
-        ++counter;
-    }
-}
-
-void TfrmMainForm::Button2Click(TObject*)
-{
-    FAutoRun = false;
-    Button1->SetEnabled(true);
-    Button2->SetEnabled(false);
-}
-
-void TfrmMainForm::Button3Click(TObject* Sender) { rgrKindClick(Sender); }
-
-void TfrmMainForm::cbxFastDrawClick(TObject* Sender)
-{
-    FFastDraw = true;  // a live drawing in progress completes without events
-    if (FAutoRun) {
-        Button2Click(Sender);
-        Application->ProcessMessages();
-    }
-    FFastDraw = cbxFastDraw->Checked();
-    rgrKindClick(Sender);
-}
-
-// ---- Picture commands -----------------------------------------------------------
-
-void TfrmMainForm::Button4Click(TObject*)
-{
-    TBitmap& bitmap = imgRollbild->Picture().Bitmap();
-    bitmap.Clear();
-    bitmap.SetWidth(2 * sbxRollbild->ClientWidth());
-    bitmap.SetHeight(2 * sbxRollbild->ClientHeight());
-    const TRect whole = Rect(0, 0, bitmap.Width(), bitmap.Height());
-    bitmap.Canvas().Brush().SetColor(clbColor->Colors(clbColor->ItemIndex()));
-    bitmap.Canvas().FillRect(whole);
-}
-
-void TfrmMainForm::Button5Click(TObject*)
-{
-    if (imgRollbild->Align() != alNone) {
-        Button5->SetCaption("Grafik entzerren");
-        imgRollbild->SetAlign(alNone);
-        imgRollbild->SetWidth(sbxRollbild->Width());
-        imgRollbild->SetHeight(sbxRollbild->Height());
-        imgRollbild->SetStretch(true);
-    } else {
-        Button5->SetCaption("Grafik einpassen");
-        imgRollbild->SetAlign(alClient);
         TBitmap& bitmap = imgRollbild->Picture().Bitmap();
         bitmap.SetWidth(2 * sbxRollbild->ClientWidth());
         bitmap.SetHeight(2 * sbxRollbild->ClientHeight());
-        imgRollbild->SetWidth(bitmap.Width());
-        imgRollbild->SetHeight(bitmap.Height());
-        imgRollbild->SetStretch(false);
-        sbxRollbild->HorzScrollBar().SetPosition(bitmap.Width() / 4);
-        sbxRollbild->VertScrollBar().SetPosition(bitmap.Height() / 4);
-    }
-}
+        const TRect extent = Rect(0, 0, bitmap.Width(), bitmap.Height());
 
-void TfrmMainForm::Button6Click(TObject*)
-{
-    const TCursor remembered = Screen()->Cursor();
-    Screen()->SetCursor(crHourGlass);
-    try {
-        Clipboard()->Assign(imgRollbild->Picture());
-        ShowMessage("Die Grafik wurde in die Zwischenablage kopiert!");
-    } catch (...) {
-        Screen()->SetCursor(remembered);
-        throw;  // to the standard error report
-    }
-    Screen()->SetCursor(remembered);
-}
+        trace::TTrochoidTracer tracer(bitmap, {R, r, d, extent.Right / 2, extent.Bottom / 2}, *FTracerAnswers,
+                                      FLastTrace);
+        tracer.SetBatched(FBatchedPasses);
+        tracer.DrawCurve();
 
-void TfrmMainForm::Button7Click(TObject*)
-{
-    if (!SavePictureDialog->Execute())
-        return;
-    bool saved = false;
-    try {
-        imgRollbild->Picture().SaveToFile(SavePictureDialog->FileName());
-        saved = true;
+        sbxRollbild->HorzScrollBar().SetPosition(extent.Right / 4);
+        sbxRollbild->VertScrollBar().SetPosition(extent.Bottom / 4);
     } catch (...) {
+        // Every error of a drawing is discarded without a message.
     }
-    if (!saved)
-        ShowMessage("Konnte Datei nicht speichern!");
+    FBusy = false;
 }

@@ -69,21 +69,27 @@ const char* const kSaveFilter =
     "*.tif;*.tiff|PNG Files (*.png)|*.png|Pixmap Files (*.xpm)|*.xpm|Bitmap Files (*.bmp)|*.bmp|JPEG Files "
     "(*.jpeg;*.jpg;*.jpe;*.jfif)|*.jpeg;*.jpg;*.jpe;*.jfif|Tagged Image File Format Files (*.tif;*.tiff)|*.tif;*.tiff";
 
+constexpr TAnchors kTopRight = akTop | akRight;
+
+// The settings every labeled edit has: its text and its caption label at
+// its left.
+TLayoutValues LabeledEdit(const char* text, const char* caption, const char* spacing)
+{
+    return {{"Text", text}, {"LabelPosition", "lpLeft"}, {"LabelSpacing", spacing}, {"EditLabel.Caption", caption}};
+}
+
+TLayoutValues UpDown(const char* edit, const char* min, const char* max, const char* position)
+{
+    return {{"Associate", edit}, {"Min", min}, {"Max", max}, {"Position", position}};
+}
+
+// A function, not a constant: the layout is built during static
+// initialisation, when another file's constants may not be set yet.
+TLayoutValues Lowered() { return {{"BevelOuter", "bvLowered"}}; }
+
 TFormResource MakeMainFormResource()
 {
     const auto* colors = &MainFormColorRows();
-    const TAnchors topRight = akTop | akRight;
-    const TAnchors topLeft = akLeft | akTop;
-    auto edit = [](const char* text, const char* label, const char* spacing) {
-        return std::vector<std::pair<std::string, std::string>>{
-            {"Text", text}, {"LabelPosition", "lpLeft"}, {"LabelSpacing", spacing}, {"EditLabel.Caption", label}};
-    };
-    auto upDown = [](const char* edit, const char* min, const char* max, const char* pos) {
-        return std::vector<std::pair<std::string, std::string>>{
-            {"Associate", edit}, {"Min", min}, {"Max", max}, {"Position", pos}};
-    };
-    const std::vector<std::pair<std::string, std::string>> lowered = {{"BevelOuter", "bvLowered"}};
-
     TFormResource r;
     r.ClassName = "TfrmMainForm";
     r.Settings = {{"Caption", "Rollbild"},
@@ -92,66 +98,106 @@ TFormResource MakeMainFormResource()
                   {"Position", "poDesktopCenter"},
                   {"WindowState", "wsFullScreen"}};
     r.Events = {{"OnResize", "FormResize"}};
-    // name, class, parent, left, top, width, height, align, anchors, tab order, settings, events
     r.Components = {
-        {"pnlTop", "TPanel", "", 0, 0, 1296, 200, alTop, topLeft, 0, lowered, {}},
-        {"lbeRBigCircle", "TLabeledEdit", "pnlTop", 248, 24, 80, 23, alNone, topLeft, 0,
-         edit("280", "Radius großer Kreis", "12"), {}},
-        {"lbeRSmallCircle", "TLabeledEdit", "pnlTop", 248, 56, 80, 23, alNone, topLeft, 1,
-         edit("120", "Radius kleiner Kreis", "12"), {}},
-        {"lbeDistanzInSmallCircle", "TLabeledEdit", "pnlTop", 248, 88, 80, 23, alNone, topLeft, 2,
-         edit("75", "Abstand des Punktes P zum Mittlpunkt", "12"), {}},
-        {"rgrKind", "TRadioGroup", "pnlTop", 368, 24, 233, 87, alNone, topLeft, 4,
-         {{"Caption", "Art der Grafik"},
-          {"Items.Add", "Hypozykloiden (Kleines Rad innen)"},
-          {"Items.Add", "Epizykloiden (Kleines Rad außen)"},
-          {"ItemIndex", "0"}},
-         {{"OnClick", "rgrKindClick"}}},
-        {"UpDown1", "TUpDown", "pnlTop", 328, 24, 17, 23, alNone, topLeft, 10,
-         upDown("lbeRBigCircle", "0", "1000", "280"), {}},
-        {"UpDown2", "TUpDown", "pnlTop", 328, 56, 17, 23, alNone, topLeft, 11,
-         upDown("lbeRSmallCircle", "0", "1000", "120"), {}},
-        {"UpDown3", "TUpDown", "pnlTop", 328, 88, 17, 23, alNone, topLeft, 12,
-         upDown("lbeDistanzInSmallCircle", "0", "1000", "75"), {}},
-        {"clbColor", "TColorListBox", "pnlTop", 744, 24, 100, 128, alNone, topLeft, 5,
-         {{"ItemIndex", "0"}, {"AccessibleName", "Hintergrundfarbe:"}}, {{"OnClick", "rgrKindClick"}}, colors},
-        {"lblColor", "TLabel", "pnlTop", 632, 28, 95, 15, alNone, topLeft, -1, {{"Caption", "Hintergrundfarbe:"}}, {}},
-        {"clbVGColor", "TColorListBox", "pnlTop", 976, 24, 100, 128, alNone, topLeft, 6,
-         {{"ItemIndex", "0"}, {"AccessibleName", "Vordergrundfarbe:"}}, {{"OnClick", "rgrKindClick"}}, colors},
-        {"lblVGColor", "TLabel", "pnlTop", 864, 28, 97, 15, alNone, topLeft, -1, {{"Caption", "Vordergrundfarbe:"}}, {}},
-        {"cbxVBAutoColor", "TCheckBox", "pnlTop", 1104, 24, 181, 19, alNone, topLeft, 7,
-         {{"Caption", "Vordergrundfarbe automatisch"}, {"Checked", "true"}}, {{"OnClick", "rgrKindClick"}}},
-        {"cbxFastDraw", "TCheckBox", "pnlTop", 1104, 52, 119, 19, alNone, topLeft, 8,
-         {{"Caption", "Schnelles Zeichnen"}, {"Checked", "true"}}, {{"OnClick", "cbxFastDrawClick"}}},
-        {"pnlBottom", "TPanel", "pnlTop", 1, 159, 1294, 40, alBottom, topLeft, 13, lowered, {}},
-        {"Button1", "TButton", "pnlBottom", 667, 8, 300, 25, alNone, topRight, 2,
-         {{"Caption", "Start der automatische Erzeugung"}}, {{"OnClick", "Button1Click"}}},
-        {"Button2", "TButton", "pnlBottom", 979, 8, 300, 25, alNone, topRight, 3,
-         {{"Caption", "Stop der automatische Erzeugung"}, {"Enabled", "false"}}, {{"OnClick", "Button2Click"}}},
-        {"Button3", "TButton", "pnlBottom", 8, 8, 300, 25, alNone, topLeft, 0, {{"Caption", "Start"}},
-         {{"OnClick", "Button3Click"}}},
-        {"Button4", "TButton", "pnlBottom", 320, 8, 300, 25, alNone, topLeft, 1, {{"Caption", "Grafik löschen"}},
-         {{"OnClick", "Button4Click"}}},
-        {"lbeCountColorChange", "TLabeledEdit", "pnlTop", 1232, 88, 32, 23, alNone, topLeft, 9,
-         edit("4", "Anzahl der Farbwechsel", "3"), {{"OnChange", "rgrKindClick"}}},
-        {"UpDown4", "TUpDown", "pnlTop", 1264, 88, 17, 23, alNone, topLeft, 14,
-         upDown("lbeCountColorChange", "1", "64", "4"), {}},
-        {"cbxImpossible", "TCheckBox", "pnlTop", 159, 120, 186, 19, alNone, topLeft, 3,
-         {{"Caption", "Unmögliche Angaben zulassen?"}, {"Alignment", "taLeftJustify"}, {"Checked", "false"}}, {}},
-        {"pnlClient", "TPanel", "", 0, 200, 1296, 404, alClient, topLeft, 1, lowered, {}},
-        {"sbxRollbild", "TScrollBox", "pnlClient", 1, 1, 1294, 402, alClient, topLeft, 0,
-         {{"HorzScrollBar.Page", "90"}, {"VertScrollBar.Page", "90"}}, {}},
-        {"imgRollbild", "TImage", "sbxRollbild", 0, 0, 1290, 398, alClient, topLeft, -1,
-         {{"Stretch", "false"}, {"AccessibleName", "Rollbild"}}, {}},
-        {"pnlRealBottom", "TPanel", "", 0, 604, 1296, 40, alBottom, topLeft, 2, lowered, {}},
-        {"Button5", "TButton", "pnlRealBottom", 8, 8, 300, 25, alNone, topLeft, 0, {{"Caption", "Grafik einpassen"}},
-         {{"OnClick", "Button5Click"}}},
-        {"Button6", "TButton", "pnlRealBottom", 320, 8, 300, 25, alNone, topLeft, 1, {{"Caption", "Grafik kopieren"}},
-         {{"OnClick", "Button6Click"}}},
-        {"Button7", "TButton", "pnlRealBottom", 632, 8, 300, 25, alNone, topLeft, 2, {{"Caption", "Grafik speichern"}},
-         {{"OnClick", "Button7Click"}}},
-        {"SavePictureDialog", "TSavePictureDialog", "", 0, 0, 0, 0, alNone, topLeft, -1,
-         {{"DefaultExt", ".bmp"}, {"Filter", kSaveFilter}}, {}},
+        {.Name = "pnlTop", .ClassName = "TPanel",
+         .Bounds = {.Left = 0, .Top = 0, .Width = 1296, .Height = 200}, .Align = alTop, .TabOrder = 0,
+         .Settings = Lowered()},
+        {.Name = "lbeRBigCircle", .ClassName = "TLabeledEdit", .Parent = "pnlTop",
+         .Bounds = {.Left = 248, .Top = 24, .Width = 80, .Height = 23}, .TabOrder = 0,
+         .Settings = LabeledEdit("280", "Radius großer Kreis", "12")},
+        {.Name = "lbeRSmallCircle", .ClassName = "TLabeledEdit", .Parent = "pnlTop",
+         .Bounds = {.Left = 248, .Top = 56, .Width = 80, .Height = 23}, .TabOrder = 1,
+         .Settings = LabeledEdit("120", "Radius kleiner Kreis", "12")},
+        {.Name = "lbeDistanzInSmallCircle", .ClassName = "TLabeledEdit", .Parent = "pnlTop",
+         .Bounds = {.Left = 248, .Top = 88, .Width = 80, .Height = 23}, .TabOrder = 2,
+         .Settings = LabeledEdit("75", "Abstand des Punktes P zum Mittlpunkt", "12")},
+        {.Name = "rgrKind", .ClassName = "TRadioGroup", .Parent = "pnlTop",
+         .Bounds = {.Left = 368, .Top = 24, .Width = 233, .Height = 87}, .TabOrder = 4,
+         .Settings = {{"Caption", "Art der Grafik"},
+                      {"Items.Add", "Hypozykloiden (Kleines Rad innen)"},
+                      {"Items.Add", "Epizykloiden (Kleines Rad außen)"},
+                      {"ItemIndex", "0"}},
+         .Events = {{"OnClick", "rgrKindClick"}}},
+        {.Name = "UpDown1", .ClassName = "TUpDown", .Parent = "pnlTop",
+         .Bounds = {.Left = 328, .Top = 24, .Width = 17, .Height = 23}, .TabOrder = 10,
+         .Settings = UpDown("lbeRBigCircle", "0", "1000", "280")},
+        {.Name = "UpDown2", .ClassName = "TUpDown", .Parent = "pnlTop",
+         .Bounds = {.Left = 328, .Top = 56, .Width = 17, .Height = 23}, .TabOrder = 11,
+         .Settings = UpDown("lbeRSmallCircle", "0", "1000", "120")},
+        {.Name = "UpDown3", .ClassName = "TUpDown", .Parent = "pnlTop",
+         .Bounds = {.Left = 328, .Top = 88, .Width = 17, .Height = 23}, .TabOrder = 12,
+         .Settings = UpDown("lbeDistanzInSmallCircle", "0", "1000", "75")},
+        {.Name = "clbColor", .ClassName = "TColorListBox", .Parent = "pnlTop",
+         .Bounds = {.Left = 744, .Top = 24, .Width = 100, .Height = 128}, .TabOrder = 5,
+         .Settings = {{"ItemIndex", "0"}, {"AccessibleName", "Hintergrundfarbe:"}},
+         .Events = {{"OnClick", "rgrKindClick"}}, .Colors = colors},
+        {.Name = "lblColor", .ClassName = "TLabel", .Parent = "pnlTop",
+         .Bounds = {.Left = 632, .Top = 28, .Width = 95, .Height = 15},
+         .Settings = {{"Caption", "Hintergrundfarbe:"}}},
+        {.Name = "clbVGColor", .ClassName = "TColorListBox", .Parent = "pnlTop",
+         .Bounds = {.Left = 976, .Top = 24, .Width = 100, .Height = 128}, .TabOrder = 6,
+         .Settings = {{"ItemIndex", "0"}, {"AccessibleName", "Vordergrundfarbe:"}},
+         .Events = {{"OnClick", "rgrKindClick"}}, .Colors = colors},
+        {.Name = "lblVGColor", .ClassName = "TLabel", .Parent = "pnlTop",
+         .Bounds = {.Left = 864, .Top = 28, .Width = 97, .Height = 15},
+         .Settings = {{"Caption", "Vordergrundfarbe:"}}},
+        {.Name = "cbxVBAutoColor", .ClassName = "TCheckBox", .Parent = "pnlTop",
+         .Bounds = {.Left = 1104, .Top = 24, .Width = 181, .Height = 19}, .TabOrder = 7,
+         .Settings = {{"Caption", "Vordergrundfarbe automatisch"}, {"Checked", "true"}},
+         .Events = {{"OnClick", "rgrKindClick"}}},
+        {.Name = "cbxFastDraw", .ClassName = "TCheckBox", .Parent = "pnlTop",
+         .Bounds = {.Left = 1104, .Top = 52, .Width = 119, .Height = 19}, .TabOrder = 8,
+         .Settings = {{"Caption", "Schnelles Zeichnen"}, {"Checked", "true"}},
+         .Events = {{"OnClick", "cbxFastDrawClick"}}},
+        {.Name = "pnlBottom", .ClassName = "TPanel", .Parent = "pnlTop",
+         .Bounds = {.Left = 1, .Top = 159, .Width = 1294, .Height = 40}, .Align = alBottom, .TabOrder = 13,
+         .Settings = Lowered()},
+        {.Name = "Button1", .ClassName = "TButton", .Parent = "pnlBottom",
+         .Bounds = {.Left = 667, .Top = 8, .Width = 300, .Height = 25}, .Anchors = kTopRight, .TabOrder = 2,
+         .Settings = {{"Caption", "Start der automatische Erzeugung"}},
+         .Events = {{"OnClick", "Button1Click"}}},
+        {.Name = "Button2", .ClassName = "TButton", .Parent = "pnlBottom",
+         .Bounds = {.Left = 979, .Top = 8, .Width = 300, .Height = 25}, .Anchors = kTopRight, .TabOrder = 3,
+         .Settings = {{"Caption", "Stop der automatische Erzeugung"}, {"Enabled", "false"}},
+         .Events = {{"OnClick", "Button2Click"}}},
+        {.Name = "Button3", .ClassName = "TButton", .Parent = "pnlBottom",
+         .Bounds = {.Left = 8, .Top = 8, .Width = 300, .Height = 25}, .TabOrder = 0,
+         .Settings = {{"Caption", "Start"}}, .Events = {{"OnClick", "Button3Click"}}},
+        {.Name = "Button4", .ClassName = "TButton", .Parent = "pnlBottom",
+         .Bounds = {.Left = 320, .Top = 8, .Width = 300, .Height = 25}, .TabOrder = 1,
+         .Settings = {{"Caption", "Grafik löschen"}}, .Events = {{"OnClick", "Button4Click"}}},
+        {.Name = "lbeCountColorChange", .ClassName = "TLabeledEdit", .Parent = "pnlTop",
+         .Bounds = {.Left = 1232, .Top = 88, .Width = 32, .Height = 23}, .TabOrder = 9,
+         .Settings = LabeledEdit("4", "Anzahl der Farbwechsel", "3"), .Events = {{"OnChange", "rgrKindClick"}}},
+        {.Name = "UpDown4", .ClassName = "TUpDown", .Parent = "pnlTop",
+         .Bounds = {.Left = 1264, .Top = 88, .Width = 17, .Height = 23}, .TabOrder = 14,
+         .Settings = UpDown("lbeCountColorChange", "1", "64", "4")},
+        {.Name = "cbxImpossible", .ClassName = "TCheckBox", .Parent = "pnlTop",
+         .Bounds = {.Left = 159, .Top = 120, .Width = 186, .Height = 19}, .TabOrder = 3,
+         .Settings = {{"Caption", "Unmögliche Angaben zulassen?"}, {"Alignment", "taLeftJustify"}, {"Checked", "false"}}},
+        {.Name = "pnlClient", .ClassName = "TPanel",
+         .Bounds = {.Left = 0, .Top = 200, .Width = 1296, .Height = 404}, .Align = alClient, .TabOrder = 1,
+         .Settings = Lowered()},
+        {.Name = "sbxRollbild", .ClassName = "TScrollBox", .Parent = "pnlClient",
+         .Bounds = {.Left = 1, .Top = 1, .Width = 1294, .Height = 402}, .Align = alClient, .TabOrder = 0,
+         .Settings = {{"HorzScrollBar.Page", "90"}, {"VertScrollBar.Page", "90"}}},
+        {.Name = "imgRollbild", .ClassName = "TImage", .Parent = "sbxRollbild",
+         .Bounds = {.Left = 0, .Top = 0, .Width = 1290, .Height = 398}, .Align = alClient,
+         .Settings = {{"Stretch", "false"}, {"AccessibleName", "Rollbild"}}},
+        {.Name = "pnlRealBottom", .ClassName = "TPanel",
+         .Bounds = {.Left = 0, .Top = 604, .Width = 1296, .Height = 40}, .Align = alBottom, .TabOrder = 2,
+         .Settings = Lowered()},
+        {.Name = "Button5", .ClassName = "TButton", .Parent = "pnlRealBottom",
+         .Bounds = {.Left = 8, .Top = 8, .Width = 300, .Height = 25}, .TabOrder = 0,
+         .Settings = {{"Caption", "Grafik einpassen"}}, .Events = {{"OnClick", "Button5Click"}}},
+        {.Name = "Button6", .ClassName = "TButton", .Parent = "pnlRealBottom",
+         .Bounds = {.Left = 320, .Top = 8, .Width = 300, .Height = 25}, .TabOrder = 1,
+         .Settings = {{"Caption", "Grafik kopieren"}}, .Events = {{"OnClick", "Button6Click"}}},
+        {.Name = "Button7", .ClassName = "TButton", .Parent = "pnlRealBottom",
+         .Bounds = {.Left = 632, .Top = 8, .Width = 300, .Height = 25}, .TabOrder = 2,
+         .Settings = {{"Caption", "Grafik speichern"}}, .Events = {{"OnClick", "Button7Click"}}},
+        {.Name = "SavePictureDialog", .ClassName = "TSavePictureDialog",
+         .Settings = {{"DefaultExt", ".bmp"}, {"Filter", kSaveFilter}}},
     };
     return r;
 }

@@ -1,17 +1,19 @@
 #include "Fixture.h"
-#include "QtBridge.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
-bool FakeSeam::ExecuteSaveDialog(TSavePictureDialog& dialog)
+bool FakeSeam::ExecuteSaveDialog(TSaveDialogRequest& request)
 {
     ++SaveDialogRuns;
+    if (WhileDialogOpen)
+        WhileDialogOpen();
     if (SaveFileName.empty())
         return false;
-    dialog.SetFileName(SaveFileName);
+    request.FileName = SaveFileName;
     return true;
 }
 
@@ -47,11 +49,12 @@ void MainWindowTest::BuildWindow()
     Screen()->SetCursor(crDefault);
     GFirstResizeDone = false;
     Application->ResetTerminated();
+    Application->SetMainForm(nullptr);
     FOwned.reset();
     FOwned = std::make_unique<TfrmMainForm>(nullptr);
     form = FOwned.get();
     Application->SetMainForm(form);
-    form->LoadFromResource(TfrmMainForm::StoredClassName());
+    LoadFormFromResource(*form, TfrmMainForm::StoredClassName());
 }
 
 void MainWindowTest::Show()
@@ -86,9 +89,23 @@ void MainWindowTest::Pump(int milliseconds)
     } while (timer.elapsed() < milliseconds);
 }
 
+void MainWindowTest::ResizeWindow(int width, int height)
+{
+    form->Handle()->resize(width, height);
+    Pump();
+}
+
 void MainWindowTest::Click(TControl* control) { ClickWidget(control->Handle()); }
 
 void MainWindowTest::ClickWidget(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+void MainWindowTest::ClickRow(TColorListBox* box, int row)
+{
+    auto* list = static_cast<QListWidget*>(box->Handle());
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+}
 
 void MainWindowTest::Type(TLabeledEdit* edit, const std::string& text)
 {
@@ -99,19 +116,30 @@ void MainWindowTest::Type(TLabeledEdit* edit, const std::string& text)
     QTest::keyClicks(line, QString::fromStdString(text));
 }
 
+void MainWindowTest::TypeOver(TLabeledEdit* edit, const std::string& text)
+{
+    auto* line = static_cast<QLineEdit*>(edit->Handle());
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, QString::fromStdString(text));
+}
+
 void MainWindowTest::Key(TControl* control, int qtKey)
 {
     QTest::keyClick(control->Handle(), static_cast<Qt::Key>(qtKey));
 }
 
-long MainWindowTest::CountLitPixels(TBitmap& bitmap)
+void MainWindowTest::SetFields(const std::string& R, const std::string& r, const std::string& d)
 {
-    long lit = 0;
-    const size_t n = static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height());
-    for (size_t i = 0; i < n; ++i)
-        if ((bitmap.Bits()[i] & 0xFFFFFF) != 0)
-            ++lit;
-    return lit;
+    form->lbeRBigCircle->SetText(R);
+    form->lbeRSmallCircle->SetText(r);
+    form->lbeDistanzInSmallCircle->SetText(d);
+}
+
+void MainWindowTest::ScrollTo(int horz, int vert)
+{
+    form->sbxRollbild->HorzScrollBar().SetPosition(horz);
+    form->sbxRollbild->VertScrollBar().SetPosition(vert);
 }
 
 int main(int argc, char** argv)

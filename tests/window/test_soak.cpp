@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <algorithm>

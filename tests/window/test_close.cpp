@@ -61,8 +61,9 @@ public:
             return std::string("pipe: ") + std::strerror(errno);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        // The read end first: it may itself be fd 3.
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         const std::string path = xvfb.toStdString();
         std::vector<std::string> args = {path, "-displayfd", "3", "-screen", "0", "1600x1000x24",
                                          "-dpi", "96", "-nolisten", "tcp"};

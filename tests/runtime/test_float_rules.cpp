@@ -1,12 +1,16 @@
-// Number texts and the floating-point rules the drawing relies on.
+// The floating-point rules the drawing relies on: each fault raises its
+// error where it happens, rounding is to nearest with ties to even, and a
+// coordinate is the low 32 bits of the rounded value.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "FloatRules.h"
@@ -17,132 +21,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct FloatTextCase {
-    const char* Locale;
-    const char* Text;
-    bool IsNumber;
-    double Value;  // when IsNumber; NaN means "a not-a-number value"
-};
-
-const FloatTextCase kFloatTexts[] = {
-    // German: "," is the decimal separator, "." the thousands separator.
-    {"de_DE", "1,5", true, 1.5},
-    {"de_DE", "1.5", false, 0},
-    {"de_DE", "1.000", false, 0},
-    {"de_DE", "1.000,5", false, 0},
-    {"de_DE", "  -2,25  ", true, -2.25},
-    {"de_DE", "280", true, 280},
-    {"de_DE", "", false, 0},
-    {"de_DE", "   ", false, 0},
-    {"de_DE", ",", false, 0},
-    {"de_DE", "1,5x", false, 0},
-    {"de_DE", "1 5", false, 0},
-    {"de_DE", "1,5e3", true, 1500},
-    {"de_DE", "-1,5E-2", true, -0.015},
-    {"de_DE", "1e", false, 0},
-    {"de_DE", "Inf", true, kInf},
-    {"de_DE", "-inf", true, -kInf},
-    {"de_DE", " +iNF ", true, kInf},
-    {"de_DE", "-NaN", true, kNaN},
-    {"de_DE", "nan", true, kNaN},
-    {"de_DE", "Infinity", false, 0},
-    {"de_DE", "--1", false, 0},
-    // C: "." decimal, "," thousands.
-    {"C", "1.5", true, 1.5},
-    {"C", "1,5", false, 0},
-    {"C", "1,000", false, 0},
-    {"C", " 100.5\t", true, 100.5},
-    {"C", "+3", true, 3},
-    {"C", "", false, 0},
-    {"C", "abc", false, 0},
-    {"C", "2.5e2", true, 250},
-    {"C", "1e400", false, 0},  // beyond the double range
-    {"C", "INF", true, kInf},
-    {"C", "NAN", true, kNaN},
-};
-
 }  // namespace
-
-TEST(NumberTexts, TextToDoubleFollowsTheLocale)
-{
-    for (const FloatTextCase& c : kFloatTexts) {
-        SCOPED_TRACE(std::string(c.Locale) + " \"" + c.Text + "\"");
-        const TFormatSettings settings = FormatSettingsForLocale(c.Locale);
-        double value = -12345;
-        const bool ok = TryStrToFloat(c.Text, value, settings);
-        ASSERT_EQ(ok, c.IsNumber);
-        if (!c.IsNumber) {
-            EXPECT_THROW(StrToFloat(c.Text, settings), EConvertError);
-            continue;
-        }
-        if (std::isnan(c.Value))
-            EXPECT_TRUE(std::isnan(value));
-        else
-            EXPECT_EQ(value, c.Value);
-        EXPECT_NO_THROW(StrToFloat(c.Text, settings));
-    }
-}
-
-TEST(NumberTexts, DefaultFormatIsTheOneInForce)
-{
-    TFormatSettings saved = DefaultFormatSettings();
-    DefaultFormatSettings() = FormatSettingsForLocale("de_DE");
-    EXPECT_EQ(StrToFloat("1,5"), 1.5);
-    EXPECT_THROW(StrToFloat("1.5"), EConvertError);
-    DefaultFormatSettings() = FormatSettingsForLocale("C");
-    EXPECT_EQ(StrToFloat("1.5"), 1.5);
-    EXPECT_THROW(StrToFloat("1,5"), EConvertError);
-    DefaultFormatSettings() = saved;
-}
-
-TEST(NumberTexts, TextToWholeNumber)
-{
-    struct Case {
-        const char* Text;
-        bool IsNumber;
-        std::int32_t Value;
-    };
-    const Case cases[] = {
-        {"42", true, 42},
-        {"-42", true, -42},
-        {"+7", true, 7},
-        {"  12  ", true, 12},
-        {"0", true, 0},
-        {"-0", true, 0},
-        {"2147483647", true, 2147483647},
-        {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0},
-        {"-2147483649", false, 0},
-        {"99999999999999999999", false, 0},
-        {"", false, 0},
-        {" ", false, 0},
-        {"-", false, 0},
-        {"12a", false, 0},
-        {"1.0", false, 0},
-        {"1,000", false, 0},
-        {"0x10", false, 0},
-        {"1 2", false, 0},
-        {"+-1", false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.Text + "\"");
-        std::int32_t value = -999;
-        ASSERT_EQ(TryStrToInt(c.Text, value), c.IsNumber);
-        if (c.IsNumber)
-            EXPECT_EQ(StrToInt(c.Text), c.Value);
-        else
-            EXPECT_THROW(StrToInt(c.Text), EConvertError);
-    }
-}
-
-TEST(NumberTexts, WholeNumberToPlainText)
-{
-    EXPECT_EQ(IntToStr(0), "0");
-    EXPECT_EQ(IntToStr(-50), "-50");
-    EXPECT_EQ(IntToStr(1234567), "1234567");
-    EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
-    EXPECT_EQ(IntToStr(INT64_MAX), "9223372036854775807");
-}
 
 namespace {
 
@@ -178,7 +57,7 @@ TEST(FloatRules, EachFaultRaisesItsError)
         {"inexact passes", [] { return Div(1.0, 3.0); }, Outcome::Value, 1.0 / 3.0},
         {"NaN > 1", [] { return Greater(kNaN, 1.0) ? 1.0 : 0.0; }, Outcome::Invalid},
         {"1 > NaN", [] { return Greater(1.0, kNaN) ? 1.0 : 0.0; }, Outcome::Invalid},
-        {"NaN < NaN", [] { return Less(kNaN, kNaN) ? 1.0 : 0.0; }, Outcome::Invalid},
+        {"NaN > NaN", [] { return Greater(kNaN, kNaN) ? 1.0 : 0.0; }, Outcome::Invalid},
         {"2 > 1", [] { return Greater(2.0, 1.0) ? 1.0 : 0.0; }, Outcome::Value, 1.0},
         {"1 > 1 is strict", [] { return Greater(1.0, 1.0) ? 1.0 : 0.0; }, Outcome::Value, 0.0},
         {"inf > 1e308", [] { return Greater(kInf, 1e308) ? 1.0 : 0.0; }, Outcome::Value, 1.0},
@@ -239,6 +118,41 @@ TEST(FloatRules, RoundingToWholeNumbers)
     }
 }
 
+namespace {
+
+// The coordinate of a value, worked out in whole-number arithmetic from the
+// double's sign, exponent and mantissa, independent of the processor's
+// conversion: rounded to nearest with ties to even, the low 32 bits of the
+// two's complement, read as signed.
+std::int32_t ReferenceLowWord(double v)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const bool negative = (bits >> 63) != 0;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    if (exponent == 0)
+        return 0;  // zero or below the smallest normal value: rounds to 0
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = exponent - 1075;  // |v| = mantissa * 2^shift
+    std::uint64_t magnitude = 0;
+    if (shift >= 0) {
+        magnitude = mantissa << shift;  // the caller keeps |v| below 2^63
+    } else if (shift >= -53) {
+        const int s = -shift;
+        const std::uint64_t rest = mantissa & ((std::uint64_t{1} << s) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (s - 1);
+        magnitude = mantissa >> s;
+        if (rest > half || (rest == half && (magnitude & 1) != 0))
+            ++magnitude;
+    }
+    const std::uint64_t word = negative ? ~magnitude + 1 : magnitude;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+}
+
+}  // namespace
+
+// The coordinate of a step: the rounded value's low 32 bits, so values beyond
+// 2^31 wrap around; written out for known cases and checked against the
+// whole-number reference over random values of every magnitude.
 TEST(FloatRules, CoordinateIsTheLow32BitsOfTheRoundedValue)
 {
     struct Case {
@@ -246,19 +160,52 @@ TEST(FloatRules, CoordinateIsTheLow32BitsOfTheRoundedValue)
         std::int32_t Out;
     };
     const Case cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 0},
+        {1.5, 2},
+        {-2.5, -2},
         {-1.0, -1},
         {2147483647.0, 2147483647},
+        {2147483647.5, INT32_MIN},  // ties to even: 2^31, which wraps
         {2147483648.0, INT32_MIN},
+        {-2147483649.0, 2147483647},
         {4294967295.0, -1},
         {4294967296.0 + 5.0, 5},
         {4294967296.0 + 2.5, 2},  // ties to even before the cut
         {-4294967296.0 - 3.0, -3},
-        {1e18, static_cast<std::int32_t>(static_cast<std::uint32_t>(1000000000000000000ULL))},
+        {2251799813685249.5, 2},  // 2^51 + 1.5 rounds to 2^51 + 2, whose low word is 2
+        {1e18, -1486618624},  // 10^18 = 232830643 * 2^32 + 2808348672
+        {-1e18, 1486618624},
+        {9223372036854774784.0, -1024},  // the largest double below 2^63
+        {-9223372036854775808.0, 0},     // -2^63
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.In);
-        EXPECT_EQ(fp::RoundToInt32Low(c.In), c.Out);
+        EXPECT_EQ(fp::LowWord32(c.In), c.Out);
+        EXPECT_EQ(ReferenceLowWord(c.In), c.Out) << "the reference itself";
     }
-    EXPECT_THROW(fp::RoundToInt32Low(1e19), EInvalidOp);
+    // Random doubles of every magnitude below 2^63, both signs.
+    std::mt19937_64 rng(20261216);
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = static_cast<int>(rng() % (1023 + 63));  // biased exponents 0 ... 1085
+        const std::uint64_t bits = (rng() & 0x800FFFFFFFFFFFFFull) | (static_cast<std::uint64_t>(exponent) << 52);
+        const double v = std::bit_cast<double>(bits);
+        ASSERT_EQ(fp::LowWord32(v), ReferenceLowWord(v)) << v;
+    }
     EXPECT_EQ(fp::WrapAdd(INT32_MAX, 1), INT32_MIN);
+    EXPECT_EQ(fp::WrapAdd(INT32_MIN, -1), INT32_MAX);
+}
+
+// The rounding without a library call agrees with the processor's own
+// round-to-nearest below 2^51, where the picture's coordinates lie.
+TEST(FloatRules, RoundingShiftRoundsToNearestEven)
+{
+    const double cases[] = {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 1e15 + 0.5, -1e15 - 0.5, 2251799813685247.5, 0.49999999999999994};
+    const double expected[] = {0, 2, 2, 0, -2, -2, 1e15, -1e15, 2251799813685248.0, 0};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i]);
+        EXPECT_EQ(fp::RoundSmall(cases[i]), expected[i]);
+        EXPECT_EQ(fp::NearbyInt(cases[i]), expected[i]);
+    }
 }

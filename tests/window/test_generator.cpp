@@ -11,6 +11,7 @@
 #include "QtBridge.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -36,12 +37,6 @@ struct Triple {
 std::ostream& operator<<(std::ostream& os, const Triple& t)
 {
     return os << "(R " << t.R << ", r " << t.r << ", d " << t.d << ")";
-}
-
-std::vector<std::uint32_t> Pixels(TBitmap& bitmap)
-{
-    return std::vector<std::uint32_t>(bitmap.Bits(),
-                                      bitmap.Bits() + static_cast<size_t>(bitmap.Width()) * bitmap.Height());
 }
 
 }  // namespace
@@ -163,31 +158,6 @@ protected:
     void StartGenerator() { Click(form->Button1); }
     void StopGenerator() { Click(form->Button2); }
 
-    // The values the runtime's generator, seeded with `seed`, gives for the
-    // first iteration of a kind.
-    static Triple FirstPicks(std::uint64_t seed, int kind, bool impossible)
-    {
-        RandSeed(seed);
-        if (impossible) {
-            const int bound = kind == 0 ? 400 : 200;
-            const int R = Random(bound), r = Random(bound), d = Random(bound);
-            return {IntToStr(R), IntToStr(r), IntToStr(d)};
-        }
-        const int R = kind == 0 ? 400 : 160;
-        const int r = Random(R) + 2;
-        const int d = Random(r) + 2;
-        return {IntToStr(R), IntToStr(r), IntToStr(d)};
-    }
-
-    // What the drawing command makes of the picks without impossible values.
-    static Triple CutBack(const Triple& t)
-    {
-        const int R = std::stoi(t.R);
-        const int r = std::min(std::stoi(t.r), R);
-        const int d = std::min(std::stoi(t.d), r);
-        return {t.R, IntToStr(r), IntToStr(d)};
-    }
-
     int sleeps = 0;
     std::function<void(int)> script;
     std::uint64_t tick = 4711;
@@ -235,12 +205,12 @@ TEST_P(GeneratorRangeTest, ValuesStayInTheirRangesAndTheFieldsShowTheCurveDrawn)
         shown.push_back(Fields());
         if (shown.size() % 3 == 1) {
             TBitmap& bitmap = form->imgRollbild->Picture().Bitmap();
-            const auto before = Pixels(bitmap);
-            const TTraceStats trace = form->LastTrace();
+            const auto before = PictureCopy::Of(bitmap);
+            const trace::TTraceStats trace = form->LastTrace();
             Click(form->Button3);
             EXPECT_EQ(form->DrawingsStarted(), drawingsAtLastWait + 2) << "Start draws at once in the wait";
             EXPECT_EQ(form->LastTrace().Steps[0], trace.Steps[0]) << shown.back();
-            EXPECT_TRUE(Pixels(bitmap) == before) << "the fields " << shown.back() << " are not the curve drawn";
+            EXPECT_TRUE(PictureCopy::Of(bitmap) == before) << "the fields " << shown.back() << " are not the curve drawn";
         }
         drawingsAtLastWait = form->DrawingsStarted();
         if (static_cast<int>(shown.size()) == kIterations)
@@ -276,8 +246,12 @@ TEST_P(GeneratorRangeTest, ValuesStayInTheirRangesAndTheFieldsShowTheCurveDrawn)
             EXPECT_LE(r, R + 1);
             EXPECT_GE(d, 2);
             EXPECT_LE(d, r + 1);
-            // The drawing command cuts r back to R and d back to r.
-            EXPECT_EQ(shown[i], CutBack(picked[i]));
+            // The drawing command cuts r back to R and d back to r; the fields
+            // show the values drawn.
+            const int shownR = std::stoi(shown[i].r);
+            EXPECT_EQ(shown[i].R, picked[i].R);
+            EXPECT_EQ(shownR, r > R ? R : r);
+            EXPECT_EQ(std::stoi(shown[i].d), d > shownR ? shownR : d);
         }
     }
     // The values spread over their ranges, not just over one corner of them.
@@ -294,15 +268,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GeneratorRangeTest,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The ends of the ranges, each reached with a tick count whose first pick
-// hits it: with impossible values each of R, r and d can be 0; without, r
-// can be one more than R and d one more than r, and the fields then show
-// the values cut back, which is what is drawn.
+// hits it (found once by trying tick counts): with impossible values each
+// of R, r and d can be 0; without, r can be one more than R and d one more
+// than r, and the fields then show the values cut back, which is what is
+// drawn.
 struct EdgePickCase {
     const char* Name;
     int Kind;
     bool Impossible;
-    bool (*Wanted)(int R, int r, int d);
-    Triple Shown;  // empty: as picked
+    std::uint64_t Tick;
+    Triple Picked;
+    Triple Shown;
 };
 
 class GeneratorEdgePickTest : public GeneratorTest, public ::testing::WithParamInterface<EdgePickCase> {};
@@ -310,22 +286,12 @@ class GeneratorEdgePickTest : public GeneratorTest, public ::testing::WithParamI
 TEST_P(GeneratorEdgePickTest, FirstCurveOfAStartWithThisTick)
 {
     const EdgePickCase& c = GetParam();
-    std::uint64_t seed = 1;
-    auto wanted = [&](std::uint64_t s) {
-        const Triple t = FirstPicks(s, c.Kind, c.Impossible);
-        return c.Wanted(std::stoi(t.R), std::stoi(t.r), std::stoi(t.d));
-    };
-    while (!wanted(seed) && seed < 3000000)
-        ++seed;
-    ASSERT_TRUE(wanted(seed)) << "no tick found";
-    const Triple expectedPick = FirstPicks(seed, c.Kind, c.Impossible);
-
     if (form->rgrKind->ItemIndex() != c.Kind)
         ClickWidget(form->rgrKind->ItemButton(c.Kind));
     if (form->cbxImpossible->Checked() != c.Impossible)
         Click(form->cbxImpossible);
     writes.clear();
-    tick = seed;
+    tick = c.Tick;
     std::optional<Triple> shown;
     script = [&](int) {
         shown = Fields();
@@ -336,24 +302,22 @@ TEST_P(GeneratorEdgePickTest, FirstCurveOfAStartWithThisTick)
     ASSERT_TRUE(shown.has_value());
     const std::vector<Triple> picked = GeneratedTriples();
     ASSERT_EQ(picked.size(), 1u);
-    EXPECT_EQ(picked[0], expectedPick) << "tick " << seed;
-    EXPECT_EQ(*shown, c.Shown.R.empty() ? expectedPick : c.Shown);
+    EXPECT_EQ(picked[0], c.Picked) << "tick " << c.Tick;
+    EXPECT_EQ(*shown, c.Shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, GeneratorEdgePickTest,
     ::testing::Values(
-        EdgePickCase{"HypotrochoidRZero", 0, true, [](int R, int, int) { return R == 0; }, {}},
-        EdgePickCase{"HypotrochoidSmallRZero", 0, true, [](int, int r, int) { return r == 0; }, {}},
-        EdgePickCase{"HypotrochoidDZero", 0, true, [](int, int, int d) { return d == 0; }, {}},
-        EdgePickCase{"EpitrochoidRZero", 1, true, [](int R, int, int) { return R == 0; }, {}},
-        EdgePickCase{"EpitrochoidSmallRZero", 1, true, [](int, int r, int) { return r == 0; }, {}},
-        EdgePickCase{"EpitrochoidDZero", 1, true, [](int, int, int d) { return d == 0; }, {}},
-        EdgePickCase{"HypotrochoidLargestCutBack", 0, false, [](int, int r, int d) { return r == 401 && d > 400; },
-                     {"400", "400", "400"}},
-        EdgePickCase{"EpitrochoidLargestCutBack", 1, false, [](int, int r, int d) { return r == 161 && d > 160; },
-                     {"160", "160", "160"}},
-        EdgePickCase{"EpitrochoidSmallest", 1, false, [](int, int r, int d) { return r == 2 && d == 2; }, {}}),
+        EdgePickCase{"HypotrochoidRZero", 0, true, 2144, {"0", "212", "92"}, {"0", "212", "92"}},
+        EdgePickCase{"HypotrochoidSmallRZero", 0, true, 191, {"257", "0", "110"}, {"257", "0", "110"}},
+        EdgePickCase{"HypotrochoidDZero", 0, true, 711, {"392", "253", "0"}, {"392", "253", "0"}},
+        EdgePickCase{"EpitrochoidRZero", 1, true, 253, {"0", "144", "109"}, {"0", "144", "109"}},
+        EdgePickCase{"EpitrochoidSmallRZero", 1, true, 191, {"128", "0", "55"}, {"128", "0", "55"}},
+        EdgePickCase{"EpitrochoidDZero", 1, true, 86, {"182", "56", "0"}, {"182", "56", "0"}},
+        EdgePickCase{"HypotrochoidLargestCutBack", 0, false, 137581, {"400", "401", "401"}, {"400", "400", "400"}},
+        EdgePickCase{"EpitrochoidLargestCutBack", 1, false, 32391, {"160", "161", "161"}, {"160", "160", "160"}},
+        EdgePickCase{"EpitrochoidSmallest", 1, false, 311, {"160", "2", "2"}, {"160", "2", "2"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Every start seeds the random generator anew from the tick count: the same
@@ -378,7 +342,7 @@ TEST_F(GeneratorTest, EachStartReseedsFromTheTickCount)
     const Triple again = firstValuesOfAStart(1000);
     EXPECT_EQ(a, again) << "same tick, same values";
     EXPECT_NE(a, b);
-    EXPECT_EQ(a, CutBack(FirstPicks(1000, 0, false)));
+    EXPECT_EQ(a, (Triple{"400", "59", "59"})) << "the first values of tick 1000";
 }
 
 // ---- Start, stop, the fast-draw switch ----------------------------------------
@@ -392,7 +356,7 @@ TEST_F(GeneratorTest, StartWithFastDrawingOffOnlyChecksTheBox)
     ASSERT_FALSE(form->FastDraw());
     const int drawings = form->DrawingsStarted();
     const Triple fields = Fields();
-    const auto pixels = Pixels(form->imgRollbild->Picture().Bitmap());
+    const auto pixels = CopyOfPicture();
     writes.clear();
 
     StartGenerator();
@@ -405,7 +369,7 @@ TEST_F(GeneratorTest, StartWithFastDrawingOffOnlyChecksTheBox)
     EXPECT_EQ(form->DrawingsStarted(), drawings) << "nothing drawn";
     EXPECT_EQ(Fields(), fields);
     EXPECT_TRUE(writes.empty()) << "no values written";
-    EXPECT_TRUE(Pixels(form->imgRollbild->Picture().Bitmap()) == pixels);
+    EXPECT_TRUE(CopyOfPicture() == pixels);
     EXPECT_EQ(sleeps, 0);
 
     bool ranAtFirstSleep = false;
@@ -532,26 +496,12 @@ TEST_F(GeneratorTest, KindChangedInTheWaitDrawsAtOnceAndGovernsTheNextCurve)
     EXPECT_EQ(form->lbeRBigCircle->Text(), "160");
 }
 
-// A seam whose save dialog can run code while it "is open".
-class HookSeam : public FakeSeam {
-public:
-    bool ExecuteSaveDialog(TSavePictureDialog& dialog) override
-    {
-        if (WhileDialogOpen)
-            WhileDialogOpen();
-        return FakeSeam::ExecuteSaveDialog(dialog);
-    }
-    std::function<void()> WhileDialogOpen;
-};
-
 // A message box or the save dialog opened in the wait holds the generator:
 // no sleep and no curve while it is open, however many events are handled;
 // afterwards the wait goes on where it was.
 TEST_F(GeneratorTest, DialogOpenedInTheWaitHoldsTheGenerator)
 {
-    HookSeam hook;
-    hook.UseRealClipboard = false;
-    SetPlatformSeam(&hook);
+    seam.UseRealClipboard = false;
     const int drawings = form->DrawingsStarted();
     int opened = 0;
     auto whileOpen = [&] {
@@ -563,8 +513,8 @@ TEST_F(GeneratorTest, DialogOpenedInTheWaitHoldsTheGenerator)
         EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
         EXPECT_TRUE(form->AutoRun());
     };
-    hook.WhileMessageOpen = [&](const std::string&) { whileOpen(); };
-    hook.WhileDialogOpen = whileOpen;
+    seam.WhileMessageOpen = [&](const std::string&) { whileOpen(); };
+    seam.WhileDialogOpen = whileOpen;
     script = [&](int n) {
         if (n == 2)
             Click(form->Button6);  // copy: its confirmation
@@ -580,8 +530,7 @@ TEST_F(GeneratorTest, DialogOpenedInTheWaitHoldsTheGenerator)
     };
     StartGenerator();
     EXPECT_EQ(opened, 2);
-    EXPECT_EQ(hook.Messages, std::vector<std::string>{"Die Grafik wurde in die Zwischenablage kopiert!"});
-    SetPlatformSeam(&seam);
+    EXPECT_EQ(seam.Messages, std::vector<std::string>{"Die Grafik wurde in die Zwischenablage kopiert!"});
 }
 
 // A stop and a new start handled in the same pump: the new generator runs
@@ -616,7 +565,7 @@ TEST_F(GeneratorTest, StopAndStartBeforeTheOldLoopRegainsControl)
     EXPECT_EQ(sleeps, innerEnd + 1) << "the old loop ends after its sleep";
     EXPECT_EQ(form->DrawingsStarted(), drawings + 3);
     ASSERT_TRUE(innerFirst.has_value());
-    EXPECT_EQ(*innerFirst, CutBack(FirstPicks(200, 0, false))) << "the new start is seeded from the tick then";
+    EXPECT_EQ(*innerFirst, (Triple{"400", "153", "64"})) << "the new start is seeded from the tick then";
     EXPECT_FALSE(form->AutoRun());
 }
 
@@ -624,7 +573,7 @@ TEST_F(GeneratorTest, StopAndStartBeforeTheOldLoopRegainsControl)
 // drawing goes on as a fast one, no other drawing starts, nor the generator.
 TEST_F(GeneratorTest, StartClickDuringALiveDrawingMakesItFast)
 {
-    const auto startUpPicture = Pixels(form->imgRollbild->Picture().Bitmap());
+    const auto startUpPicture = CopyOfPicture();
     UseShortCurve();
     Click(form->cbxFastDraw);
     ASSERT_FALSE(form->FastDraw());
@@ -656,7 +605,7 @@ TEST_F(GeneratorTest, StartClickDuringALiveDrawingMakesItFast)
     EXPECT_EQ(form->LastTrace().Steps[1], 43964);
     ASSERT_TRUE(drawingDoneAtNextEvent.has_value());
     EXPECT_TRUE(*drawingDoneAtNextEvent) << "the drawing handled events after the click";
-    EXPECT_TRUE(Pixels(form->imgRollbild->Picture().Bitmap()) == startUpPicture)
+    EXPECT_TRUE(CopyOfPicture() == startUpPicture)
         << "the drawing, turned fast, is the whole curve";
 }
 

@@ -4,9 +4,13 @@
 #include "Fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,27 +169,7 @@ protected:
             return "";
         return c->Parent() == form ? "frmMainForm" : c->Parent()->Name();
     }
-    void ResizeWindow(int width, int height)
-    {
-        form->Handle()->resize(width, height);
-        Pump();
-    }
     QListWidget* List(TColorListBox* box) { return static_cast<QListWidget*>(box->Handle()); }
-    void ClickRow(TColorListBox* box, int row)
-    {
-        QListWidget* list = List(box);
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(list->item(row)).center());
-    }
-    // Replaces the edit's text by typing over the whole of it.
-    void TypeOver(TLabeledEdit* edit, const char* text)
-    {
-        auto* line = static_cast<QLineEdit*>(edit->Handle());
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-    }
 };
 
 TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
@@ -223,8 +207,19 @@ TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
     // The image fills the scroll box's client area, the picture sized for it.
     EXPECT_EQ(form->sbxRollbild->ClientWidth(), 1290);
     EXPECT_EQ(form->sbxRollbild->ClientHeight(), 398);
-    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Page(), 90);
-    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Page(), 90);
+    // The scroll bars page by the visible extent and keep their positions
+    // within 0 ... picture - visible extent, read off the widget toolkit's
+    // own scroll area.
+    auto* area = static_cast<QScrollArea*>(form->sbxRollbild->Handle());
+    const QSize visible = area->viewport()->size();
+    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Page(), visible.width());
+    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Page(), visible.height());
+    ScrollTo(100000, 100000);
+    EXPECT_EQ(HorzPosition(), 2580 - visible.width());
+    EXPECT_EQ(VertPosition(), 796 - visible.height());
+    ScrollTo(-5, -5);
+    EXPECT_EQ(HorzPosition(), 0);
+    EXPECT_EQ(VertPosition(), 0);
     EXPECT_FALSE(form->imgRollbild->Stretch());
     EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Width(), 2580);
     EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Height(), 796);
@@ -527,4 +522,83 @@ TEST_F(WindowTest, AFormClassWithoutStoredLayoutCannotBeCreated)
     UnstoredForm* created = nullptr;
     EXPECT_THROW(Application->CreateForm(created), EResNotFound);
     EXPECT_EQ(Application->MainForm(), form) << "the main window stays";
+}
+
+// The start-up picture: the first resize draws the layout's curve.
+TEST_F(MainWindowTest, FirstResizeDrawsTheStartUpCurve)
+{
+    EXPECT_EQ(form->DrawingsStarted(), 0) << "building the window draws nothing";
+    Show();
+    EXPECT_EQ(form->DrawingsStarted(), 1);
+    EXPECT_EQ(form->LastTrace().Steps[0], 43964);
+    EXPECT_EQ(form->LastTrace().Steps[1], 43964);
+    EXPECT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth());
+    EXPECT_GT(CountLitPixels(Picture()), 1000);
+}
+
+// ---- The layout is read strictly ---------------------------------------------
+
+namespace {
+
+// A window class whose stored layout each case writes anew.
+class StrictForm : public TForm {
+public:
+    explicit StrictForm(TComponent* owner) : TForm(owner) {}
+    static const char* StoredClassName() { return "TStrictForm"; }
+};
+
+TFormResource gStrictLayout;
+
+}  // namespace
+
+// A value the layout gives that names nothing raises at load, as an unknown
+// property does; and the window that failed to load is gone: no window, no
+// component, the reference unchanged.
+TEST_F(WindowTest, ALayoutValueThatNamesNothingRaisesAndLeavesNothingBehind)
+{
+    struct Case {
+        const char* Name;
+        TLayoutValues WindowSettings;
+        TComponentSpec Component;
+        bool Loads;
+    };
+    const TComponentSpec edit{.Name = "lbeEdit", .ClassName = "TLabeledEdit"};
+    const Case cases[] = {
+        {"every value known", {{"Position", "poDesktopCenter"}, {"WindowState", "wsFullScreen"}},
+         {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "true"}, {"Alignment", "taLeftJustify"}}},
+         true},
+        {"window position", {{"Position", "poCentre"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
+        {"window state", {{"WindowState", "wsMinimised"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
+        {"window width", {{"ClientWidth", "wide"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
+        {"bevel", {}, {.Name = "pnl", .ClassName = "TPanel", .Settings = {{"BevelOuter", "bvSunken"}}}, false},
+        {"Boolean", {}, {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "yes"}}}, false},
+        {"Boolean as a digit", {}, {.Name = "img", .ClassName = "TImage", .Settings = {{"Stretch", "1"}}}, false},
+        {"alignment", {}, {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Alignment", "taCenter"}}}, false},
+        {"label position", {}, {.Name = "lbe", .ClassName = "TLabeledEdit", .Settings = {{"LabelPosition", "lpRight"}}},
+         false},
+        {"whole number", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Min", "x"}}}, false},
+        {"unknown property", {}, {.Name = "btn", .ClassName = "TButton", .Settings = {{"Colour", "red"}}}, false},
+        {"up-down without its edit", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Associate", "lbeNone"}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        gStrictLayout = TFormResource{"TStrictForm", c.WindowSettings, {}, {edit, c.Component}};
+        RegisterFormResource(&gStrictLayout);
+        const size_t components = Application->Components().size();
+        const qsizetype windows = QApplication::topLevelWidgets().size();
+        StrictForm* created = nullptr;
+        if (c.Loads) {
+            ASSERT_NO_THROW(Application->CreateForm(created));
+            ASSERT_NE(created, nullptr);
+            EXPECT_EQ(Application->Components().size(), components + 1);
+            EXPECT_EQ(Application->MainForm(), form) << "the main window stays";
+            continue;  // the application frees it with itself
+        }
+        EXPECT_THROW(Application->CreateForm(created), EInvalidOperation);
+        EXPECT_EQ(created, nullptr);
+        EXPECT_EQ(Application->Components().size(), components);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+        EXPECT_EQ(Application->MainForm(), form);
+    }
 }

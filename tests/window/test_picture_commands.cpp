@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,38 +29,34 @@ namespace {
 const std::string kSaveFailed = "Konnte Datei nicht speichern!";
 const std::string kCopied = "Die Grafik wurde in die Zwischenablage kopiert!";
 
+constexpr std::uint32_t kBlackWord = 0xFF000000;
+
 constexpr int kRowRed = 9;
 constexpr int kRowTeal = 6;
 constexpr int kRowBtnFace = 37;
 constexpr int kRowForm = 50;
 
-struct Snapshot {
-    int Width = 0, Height = 0;
-    std::vector<std::uint32_t> Words;
-    std::uint32_t At(int x, int y) const { return Words[static_cast<size_t>(y) * Width + x]; }
-};
-
-Snapshot Take(TBitmap& bitmap)
-{
-    Snapshot s{bitmap.Width(), bitmap.Height(), {}};
-    s.Words.assign(bitmap.Bits(), bitmap.Bits() + static_cast<size_t>(s.Width) * s.Height);
-    return s;
-}
-
 // The image as 0xFFRRGGBB words, the bitmap's own pixel form.
-Snapshot Take(const QImage& image)
+PictureCopy CopyOfImage(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    Snapshot s{rgb.width(), rgb.height(), {}};
-    s.Words.reserve(static_cast<size_t>(s.Width) * s.Height);
-    for (int y = 0; y < s.Height; ++y)
-        for (int x = 0; x < s.Width; ++x)
-            s.Words.push_back(0xFF000000u | (rgb.pixel(x, y) & 0xFFFFFF));
-    return s;
+    PictureCopy c{rgb.width(), rgb.height(), {}};
+    c.Words.reserve(static_cast<size_t>(c.Width) * c.Height);
+    for (int y = 0; y < c.Height; ++y)
+        for (int x = 0; x < c.Width; ++x)
+            c.Words.push_back(0xFF000000u | (rgb.pixel(x, y) & 0xFFFFFF));
+    return c;
+}
+
+// The desktop's button face, read from the widget toolkit's own palette.
+std::uint32_t ButtonFaceWord()
+{
+    const QColor face = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
+    return 0xFF000000u | (face.rgb() & 0xFFFFFF);
 }
 
 // Mean difference per channel, 0 ... 255.
-double MeanChannelDifference(const Snapshot& a, const Snapshot& b)
+double MeanChannelDifference(const PictureCopy& a, const PictureCopy& b)
 {
     double sum = 0;
     for (size_t i = 0; i < a.Words.size(); ++i)
@@ -107,15 +104,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    TBitmap& Picture() { return form->imgRollbild->Picture().Bitmap(); }
-
     // A user's click on a row of a colour list.
     void SelectRow(TColorListBox* box, int row)
     {
-        auto* list = static_cast<QListWidget*>(box->Handle());
-        QListWidgetItem* item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        ClickRow(box, row);
         ASSERT_EQ(box->ItemIndex(), row);
     }
 
@@ -167,6 +159,7 @@ struct ClearCase {
     const char* Name;
     int Row;
     bool Fitted;
+    std::uint32_t Word;  // the painted pixel; 0 for the desktop's button face
 };
 
 class PictureClearTest : public PictureCommandsTest, public ::testing::WithParamInterface<ClearCase> {};
@@ -192,12 +185,8 @@ TEST_P(PictureClearTest, FillsThePictureWithTheBackgroundColour)
     TBitmap& bitmap = Picture();
     EXPECT_EQ(bitmap.Width(), 2 * form->sbxRollbild->ClientWidth());
     EXPECT_EQ(bitmap.Height(), 2 * form->sbxRollbild->ClientHeight());
-    const TColor colour = form->clbColor->Colors(c.Row);
-    const std::uint32_t expected = PixelWordOf(ColorToRGB(colour));
-    if (IsSystemColor(colour)) {
-        EXPECT_EQ(ColorToRGB(colour), ColorToRGB(kSystemColorFlag + 15)) << "painted as the button face";
-    }
-    const Snapshot s = Take(bitmap);
+    const std::uint32_t expected = c.Word != 0 ? c.Word : ButtonFaceWord();
+    const PictureCopy s = PictureCopy::Of(bitmap);
     EXPECT_EQ(std::count(s.Words.begin(), s.Words.end(), expected), static_cast<long>(s.Words.size()));
     EXPECT_EQ(form->imgRollbild->Align(), align);
     EXPECT_EQ(form->imgRollbild->Stretch(), stretch);
@@ -218,10 +207,10 @@ TEST_P(PictureClearTest, FillsThePictureWithTheBackgroundColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, PictureClearTest,
-                         ::testing::Values(ClearCase{"FixedColour", kRowRed, false},
-                                           ClearCase{"FixedColourFitted", kRowRed, true},
-                                           ClearCase{"SystemColour", kRowBtnFace, false},
-                                           ClearCase{"SystemColourFitted", kRowForm, true}),
+                         ::testing::Values(ClearCase{"FixedColour", kRowRed, false, 0xFFFF0000},
+                                           ClearCase{"FixedColourFitted", kRowRed, true, 0xFFFF0000},
+                                           ClearCase{"SystemColour", kRowBtnFace, false, 0},
+                                           ClearCase{"SystemColourFitted", kRowForm, true, 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- Fitted view and back --------------------------------------------------
@@ -236,7 +225,7 @@ TEST_F(PictureCommandsTest, FitAndBackToTheOneToOneView)
     TBitmap& bitmap = Picture();
     bitmap.Canvas().Brush().SetColor(clWhite);
     bitmap.Canvas().FillRect(Rect(bitmap.Width() / 2, bitmap.Height() / 2, bitmap.Width(), bitmap.Height()));
-    const Snapshot before = Take(bitmap);
+    const PictureCopy before = PictureCopy::Of(bitmap);
     form->sbxRollbild->HorzScrollBar().SetPosition(7);
     form->sbxRollbild->VertScrollBar().SetPosition(5);
     ASSERT_EQ(form->Button5->Caption(), "Grafik einpassen");
@@ -249,7 +238,7 @@ TEST_F(PictureCommandsTest, FitAndBackToTheOneToOneView)
     EXPECT_EQ(form->imgRollbild->Width(), form->sbxRollbild->Width());
     EXPECT_EQ(form->imgRollbild->Height(), form->sbxRollbild->Height());
     EXPECT_GT(form->sbxRollbild->Width(), form->sbxRollbild->ClientWidth());
-    EXPECT_TRUE(Take(bitmap).Words == before.Words);
+    EXPECT_TRUE(PictureCopy::Of(bitmap).Words == before.Words);
     Pump();
     const QImage fitted = form->imgRollbild->Handle()->grab().toImage();
     EXPECT_EQ(fitted.pixel(fitted.width() / 4, fitted.height() / 4) & 0xFFFFFF, 0x000000u);
@@ -262,7 +251,7 @@ TEST_F(PictureCommandsTest, FitAndBackToTheOneToOneView)
     EXPECT_FALSE(form->imgRollbild->Stretch());
     EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), bitmap.Width() / 4);
     EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), bitmap.Height() / 4);
-    EXPECT_TRUE(Take(bitmap).Words == before.Words);
+    EXPECT_TRUE(PictureCopy::Of(bitmap).Words == before.Words);
     EXPECT_GE(form->imgRollbild->Width(), bitmap.Width());
 
     Click(form->Button5);
@@ -286,7 +275,7 @@ TEST_P(PictureResizedWhileFittedTest, BackToOneToOneTakesTheNewSize)
     SelectRow(form->clbColor, kRowTeal);
     Click(form->Button4);
     Click(form->Button3);
-    const Snapshot before = Take(Picture());
+    const PictureCopy before = CopyOfPicture();
     Click(form->Button5);
     const int fittedWidth = form->imgRollbild->Width(), fittedHeight = form->imgRollbild->Height();
     const int clientWidth = form->sbxRollbild->ClientWidth(), clientHeight = form->sbxRollbild->ClientHeight();
@@ -304,7 +293,7 @@ TEST_P(PictureResizedWhileFittedTest, BackToOneToOneTakesTheNewSize)
     TBitmap& bitmap = Picture();
     ASSERT_EQ(bitmap.Width(), 2 * (clientWidth + c.DeltaWidth));
     ASSERT_EQ(bitmap.Height(), 2 * (clientHeight + c.DeltaHeight));
-    const Snapshot after = Take(bitmap);
+    const PictureCopy after = PictureCopy::Of(bitmap);
     long kept = 0, black = 0, newArea = 0, wrong = 0;
     for (int y = 0; y < after.Height; ++y)
         for (int x = 0; x < after.Width; ++x) {
@@ -313,7 +302,7 @@ TEST_P(PictureResizedWhileFittedTest, BackToOneToOneTakesTheNewSize)
                 wrong += after.At(x, y) != before.At(x, y);
             } else {
                 ++newArea;
-                black += after.At(x, y) == PixelWordOf(clBlack);
+                black += after.At(x, y) == kBlackWord;
             }
         }
     EXPECT_EQ(wrong, 0) << "old pixels keep their places";
@@ -349,7 +338,7 @@ TEST_P(PictureSaveFormatTest, WritesTheFormatOfTheExtension)
     Click(form->Button4);
     Click(form->Button3);
     Click(form->Button5);  // fitted: the file still holds the full picture
-    const Snapshot picture = Take(Picture());
+    const PictureCopy picture = CopyOfPicture();
     const QString path = dir.filePath(c.FileName);
 
     SaveAs(path);
@@ -367,7 +356,7 @@ TEST_P(PictureSaveFormatTest, WritesTheFormatOfTheExtension)
     ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
     ASSERT_EQ(image.width(), picture.Width);
     ASSERT_EQ(image.height(), picture.Height);
-    const Snapshot read = Take(image);
+    const PictureCopy read = CopyOfImage(image);
     if (c.Lossy) {
         EXPECT_LT(MeanChannelDifference(read, picture), 2.0);
         // The flat background keeps its colour.
@@ -444,7 +433,7 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
     // /proc lists processes that come and go; nothing can be added there anyway.
     const bool listable = folder != "/proc";
     const QStringList entriesBefore = listable ? Entries(folder) : QStringList{};
-    const Snapshot picture = Take(Picture());
+    const PictureCopy picture = CopyOfPicture();
 
     SaveAs(target);
 
@@ -462,7 +451,7 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
     } else if (QFileInfo::exists(target) || c.Kind != FailKind::UnwritableFolder) {
         EXPECT_EQ(ReadAll(target), old) << "the existing file is unchanged";
     }
-    EXPECT_TRUE(Take(Picture()).Words == picture.Words);
+    EXPECT_TRUE(CopyOfPicture().Words == picture.Words);
     EXPECT_EQ(form->SavePictureDialog->FileName(), target.toStdString());
 }
 
@@ -510,7 +499,7 @@ TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
 {
     if (GetParam())
         Click(form->Button5);  // fitted view: still the full picture
-    const Snapshot picture = Take(Picture());
+    const PictureCopy picture = CopyOfPicture();
     ASSERT_EQ(Screen()->Cursor(), crDefault);
     std::optional<TCursor> cursorWhileOpen;
     bool waitCursorShown = false;
@@ -536,11 +525,11 @@ TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
     EXPECT_TRUE(bmp.startsWith("BM"));
     const QImage decoded = QImage::fromData(bmp, "BMP");
     ASSERT_EQ(decoded.size(), QSize(picture.Width, picture.Height));
-    EXPECT_TRUE(Take(decoded).Words == picture.Words);
+    EXPECT_TRUE(CopyOfImage(decoded).Words == picture.Words);
     ASSERT_TRUE(data->hasImage());
     const QImage image = qvariant_cast<QImage>(data->imageData());
     ASSERT_EQ(image.size(), QSize(picture.Width, picture.Height));
-    EXPECT_TRUE(Take(image).Words == picture.Words);
+    EXPECT_TRUE(CopyOfImage(image).Words == picture.Words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, PictureCopyTest, ::testing::Values(false, true),
@@ -571,19 +560,19 @@ TEST_F(PictureCommandsTest, FailingClipboardRestoresTheCursor)
 // the cleared picture, in the colours and places of the whole curve.
 TEST_F(PictureCommandsTest, ClearDuringALiveDrawing)
 {
-    const Snapshot wholeCurve = Take(Picture());  // the start-up curve on black
+    const PictureCopy wholeCurve = CopyOfPicture();  // the start-up curve on black
     const long wholeLit = CountLitPixels(Picture());
     SelectRow(form->clbColor, kRowRed);
     UseLiveDrawing();
     Click(form->Button4);
-    const std::uint32_t red = PixelWordOf(ColorToRGB(form->clbColor->Colors(kRowRed)));
+    const std::uint32_t red = 0xFFFF0000;
 
     InTheMiddleOfThePlottingPass([&] { Click(form->Button4); });
     Click(form->Button3);
     ASSERT_TRUE(actionRan);
     ASSERT_TRUE(form->LastTrace().Finished);
 
-    const Snapshot after = Take(Picture());
+    const PictureCopy after = CopyOfPicture();
     ASSERT_EQ(after.Width, wholeCurve.Width);
     long background = 0, curve = 0, stray = 0;
     for (size_t i = 0; i < after.Words.size(); ++i) {
@@ -602,7 +591,7 @@ TEST_F(PictureCommandsTest, ClearDuringALiveDrawing)
 // A save in the middle of a live drawing writes the picture drawn so far.
 TEST_F(PictureCommandsTest, SaveDuringALiveDrawing)
 {
-    const Snapshot wholeCurve = Take(Picture());
+    const PictureCopy wholeCurve = CopyOfPicture();
     const long wholeLit = CountLitPixels(Picture());
     UseLiveDrawing();
     Click(form->Button4);
@@ -616,20 +605,20 @@ TEST_F(PictureCommandsTest, SaveDuringALiveDrawing)
 
     const QImage saved(path);
     ASSERT_EQ(saved.size(), QSize(wholeCurve.Width, wholeCurve.Height));
-    const Snapshot part = Take(saved);
+    const PictureCopy part = CopyOfImage(saved);
     // Lit pixels lie on the whole curve, mostly in its final colours (a
     // pixel that the curve passes again later takes the later colour).
     long lit = 0, stray = 0, recoloured = 0;
     for (size_t i = 0; i < part.Words.size(); ++i) {
-        if (part.Words[i] == PixelWordOf(clBlack))
+        if (part.Words[i] == kBlackWord)
             continue;
         ++lit;
-        stray += wholeCurve.Words[i] == PixelWordOf(clBlack);
+        stray += wholeCurve.Words[i] == kBlackWord;
         recoloured += part.Words[i] != wholeCurve.Words[i];
     }
     EXPECT_EQ(stray, 0);
     EXPECT_LT(recoloured, lit / 20);
     EXPECT_GT(lit, wholeLit / 10);
     EXPECT_LT(lit, wholeLit * 9 / 10) << "only the part drawn so far";
-    EXPECT_TRUE(Take(Picture()).Words == wholeCurve.Words) << "the drawing went on to the end";
+    EXPECT_TRUE(CopyOfPicture().Words == wholeCurve.Words) << "the drawing went on to the end";
 }

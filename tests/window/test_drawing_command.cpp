@@ -1,6 +1,5 @@
-// The drawing command and the tracer, driven through the real window: the
-// fields a user types into, the buttons a user clicks, and the picture that
-// comes out.
+// The drawing command, driven through the real window: the fields a user
+// types into, the buttons a user clicks, and the picture that comes out.
 
 #include "Fixture.h"
 #include "QtBridge.h"
@@ -20,51 +19,6 @@ namespace {
 
 constexpr std::int32_t kStartUpSteps = 43964;
 
-struct PictureCopy {
-    int Width = 0, Height = 0;
-    std::vector<std::uint32_t> Pixels;
-    std::uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x] & 0xFFFFFF; }
-};
-
-PictureCopy CopyOf(TBitmap& bitmap)
-{
-    PictureCopy c;
-    c.Width = bitmap.Width();
-    c.Height = bitmap.Height();
-    c.Pixels.assign(bitmap.Bits(), bitmap.Bits() + static_cast<size_t>(c.Width) * c.Height);
-    return c;
-}
-
-struct Point {
-    std::int32_t X, Y;
-    bool operator==(const Point& o) const { return X == o.X && Y == o.Y; }
-    bool operator<(const Point& o) const { return X != o.X ? X < o.X : Y < o.Y; }
-};
-
-// The pixels of one pass of a hypotrochoid, one per step, walked the way the
-// curve is defined: t a running sum of 0.001, each coordinate rounded to
-// nearest with ties to even, the pass ending on its return to the start pixel.
-std::vector<Point> WalkHypotrochoid(double R, double r, double d, std::int32_t cx, std::int32_t cy)
-{
-    std::vector<Point> points;
-    const double a = r / R;
-    double t = 0.0;
-    Point start{-1, -1};
-    for (;;) {
-        const double x = (R - r) * std::cos(a * t) + d * std::cos((1.0 - a) * t);
-        const double y = (R - r) * std::sin(a * t) - d * std::sin((1.0 - a) * t);
-        const Point p{static_cast<std::int32_t>(std::nearbyint(x)) + cx,
-                      static_cast<std::int32_t>(std::nearbyint(y)) + cy};
-        if (t == 0.0)
-            start = p;
-        points.push_back(p);
-        t += 0.001;
-        if (t > 31415.926535897932 || (p == start && t > 1.0))
-            break;
-    }
-    return points;
-}
-
 }  // namespace
 
 class DrawingTest : public MainWindowTest {
@@ -74,30 +28,6 @@ protected:
         MainWindowTest::SetUp();
         Show();
     }
-
-    TBitmap& Picture() { return form->imgRollbild->Picture().Bitmap(); }
-
-    void SetFields(const std::string& R, const std::string& r, const std::string& d)
-    {
-        form->lbeRBigCircle->SetText(R);
-        form->lbeRSmallCircle->SetText(r);
-        form->lbeDistanzInSmallCircle->SetText(d);
-    }
-
-    void ResizeWindow(int width, int height)
-    {
-        form->Handle()->resize(width, height);
-        Pump();
-    }
-
-    void ScrollToOrigin()
-    {
-        form->sbxRollbild->HorzScrollBar().SetPosition(0);
-        form->sbxRollbild->VertScrollBar().SetPosition(0);
-    }
-
-    int HorzPosition() { return form->sbxRollbild->HorzScrollBar().Position(); }
-    int VertPosition() { return form->sbxRollbild->VertScrollBar().Position(); }
 
     // The picture is twice the view and the view is scrolled to its middle.
     void ExpectSizedAndScrolled()
@@ -113,11 +43,11 @@ protected:
 
 TEST_F(DrawingTest, StartUpCurveClosesAfter43964StepsInEachPass)
 {
-    const TTraceStats& trace = form->LastTrace();
+    const trace::TTraceStats& trace = form->LastTrace();
     EXPECT_EQ(trace.Steps[0], kStartUpSteps);
     EXPECT_EQ(trace.Steps[1], kStartUpSteps);
     EXPECT_TRUE(trace.Finished);
-    EXPECT_EQ(trace.Interval, kStartUpSteps / 1520.0 / 4);
+    EXPECT_EQ(trace.Interval, 7.230921052631579);  // 43964 / 1520 / 4
     EXPECT_FALSE(form->Busy());
     EXPECT_TRUE(form->imgRollbild->Visible());
     ExpectSizedAndScrolled();
@@ -159,7 +89,7 @@ TEST_F(DrawingTest, RadiiAreCutBackUnlessImpossibleValuesAreAllowed)
         SCOPED_TRACE(std::string(c.R) + "/" + c.r + "/" + c.d + (c.Impossible ? " impossible" : ""));
         form->cbxImpossible->SetChecked(c.Impossible);
         SetFields(c.R, c.r, c.d);
-        ScrollToOrigin();
+        ScrollTo(0, 0);
         const long litBefore = CountLitPixels(Picture());
         const int drawings = form->DrawingsStarted();
         Start();
@@ -217,9 +147,8 @@ TEST_F(DrawingTest, ATextThatIsNoNumberChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.R + "\"/\"" + c.r + "\"/\"" + c.d + "\"");
         SetFields(c.R, c.r, c.d);
-        form->sbxRollbild->HorzScrollBar().SetPosition(17);
-        form->sbxRollbild->VertScrollBar().SetPosition(9);
-        const PictureCopy before = CopyOf(Picture());
+        ScrollTo(17, 9);
+        const PictureCopy before = CopyOfPicture();
         const int drawings = form->DrawingsStarted();
         Start();
         EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
@@ -227,10 +156,10 @@ TEST_F(DrawingTest, ATextThatIsNoNumberChangesNothing)
         EXPECT_EQ(form->lbeRBigCircle->Text(), c.R);
         EXPECT_EQ(form->lbeRSmallCircle->Text(), c.r);
         EXPECT_EQ(form->lbeDistanzInSmallCircle->Text(), c.d);
-        const PictureCopy after = CopyOf(Picture());
+        const PictureCopy after = CopyOfPicture();
         EXPECT_EQ(after.Width, before.Width);
         EXPECT_EQ(after.Height, before.Height);
-        EXPECT_TRUE(after.Pixels == before.Pixels);
+        EXPECT_TRUE(after == before);
         EXPECT_EQ(HorzPosition(), 17);
         EXPECT_EQ(VertPosition(), 9);
         EXPECT_TRUE(form->imgRollbild->Visible());
@@ -245,8 +174,8 @@ TEST_F(DrawingTest, ATextThatIsNoNumberChangesNothing)
 TEST_F(DrawingTest, ZeroFixedRadiusSizesThePictureAndPlotsNothing)
 {
     ResizeWindow(1500, 800);
-    ScrollToOrigin();
-    const PictureCopy before = CopyOf(Picture());
+    ScrollTo(0, 0);
+    const PictureCopy before = CopyOfPicture();
     SetFields("0", "120", "75");
     Start();
     EXPECT_EQ(form->lbeRSmallCircle->Text(), "0");
@@ -259,9 +188,9 @@ TEST_F(DrawingTest, ZeroFixedRadiusSizesThePictureAndPlotsNothing)
     long litOld = 0;
     for (int y = 0; y < before.Height; ++y)
         for (int x = 0; x < before.Width; ++x) {
-            ASSERT_EQ(bitmap.Bits()[static_cast<size_t>(y) * bitmap.Width() + x] & 0xFFFFFF, before.At(x, y))
+            ASSERT_EQ(bitmap.Bits()[static_cast<size_t>(y) * bitmap.Width() + x] & 0xFFFFFF, before.Rgb(x, y))
                 << x << "," << y;
-            litOld += before.At(x, y) != 0;
+            litOld += before.Rgb(x, y) != 0;
         }
     EXPECT_EQ(CountLitPixels(bitmap), litOld) << "nothing plotted, the added area black";
     EXPECT_EQ(form->LastTrace().Steps[0], 1) << "the error comes at the first step";
@@ -303,7 +232,7 @@ TEST_F(DrawingTest, InfinityAndNotANumberEndTheDrawing)
         Start();  // a drawing with a known trace: 1000 steps
         ASSERT_EQ(form->LastTrace().Steps[0], 1000);
         ResizeWindow(width += 20, 650);  // a sizing of the picture would show
-        ScrollToOrigin();
+        ScrollTo(0, 0);
         const int oldWidth = Picture().Width();
         SetFields(c.R, c.r, c.d);
         Start();
@@ -334,15 +263,15 @@ TEST_F(DrawingTest, TwoDrawingsPileUp)
     ASSERT_EQ(form->clbVGColor->Selected(), clWhite);
     Click(form->cbxVBAutoColor);  // draws the start-up curve in white
     ASSERT_FALSE(form->cbxVBAutoColor->Checked());
-    const PictureCopy first = CopyOf(Picture());
+    const PictureCopy first = CopyOfPicture();
     SetFields("200", "70", "150");
     form->rgrKind->SetItemIndex(1);  // another kind draws once more
-    const PictureCopy both = CopyOf(Picture());
+    const PictureCopy both = CopyOfPicture();
     ASSERT_EQ(both.Width, first.Width);
     long firstLit = 0, added = 0;
-    for (size_t i = 0; i < first.Pixels.size(); ++i) {
-        const bool wasLit = (first.Pixels[i] & 0xFFFFFF) != 0;
-        const bool isLit = (both.Pixels[i] & 0xFFFFFF) != 0;
+    for (size_t i = 0; i < first.Words.size(); ++i) {
+        const bool wasLit = (first.Words[i] & 0xFFFFFF) != 0;
+        const bool isLit = (both.Words[i] & 0xFFFFFF) != 0;
         firstLit += wasLit;
         if (wasLit) {
             ASSERT_TRUE(isLit) << "the first curve stays";
@@ -355,10 +284,10 @@ TEST_F(DrawingTest, TwoDrawingsPileUp)
 
 TEST_F(DrawingTest, AnEnlargedWindowKeepsTheOldCurveTopLeft)
 {
-    const PictureCopy old = CopyOf(Picture());
+    const PictureCopy old = CopyOfPicture();
     ResizeWindow(1296 + 600, 644 + 600);
     Start();
-    const PictureCopy now = CopyOf(Picture());
+    const PictureCopy now = CopyOfPicture();
     ASSERT_EQ(now.Width, 2 * form->sbxRollbild->ClientWidth());
     ASSERT_EQ(now.Height, 2 * form->sbxRollbild->ClientHeight());
     const int dx = now.Width / 2 - old.Width / 2;
@@ -370,142 +299,35 @@ TEST_F(DrawingTest, AnEnlargedWindowKeepsTheOldCurveTopLeft)
     for (int y = 0; y < now.Height; ++y)
         for (int x = 0; x < now.Width; ++x) {
             std::uint32_t expected = 0;  // new area is black
-            if (x < old.Width && y < old.Height && old.At(x, y) != 0)
-                expected = old.At(x, y);  // the old curve where it was
+            if (x < old.Width && y < old.Height && old.Rgb(x, y) != 0)
+                expected = old.Rgb(x, y);  // the old curve where it was
             else if (x - dx >= 0 && x - dx < old.Width && y - dy >= 0 && y - dy < old.Height)
-                expected = old.At(x - dx, y - dy);  // the same curve around the new centre
-            ASSERT_EQ(now.At(x, y), expected) << x << "," << y;
+                expected = old.Rgb(x - dx, y - dy);  // the same curve around the new centre
+            ASSERT_EQ(now.Rgb(x, y), expected) << x << "," << y;
         }
     ExpectSizedAndScrolled();
 }
 
-TEST_F(DrawingTest, WheelAsLargeAsTheCirclePlotsNothing)
-{
-    for (int kind : {0, 1}) {
-        SCOPED_TRACE(kind);
-        // kind 0: the pen stands still; kind 1 is a real curve for contrast.
-        SetFields("120", "120", "75");
-        const long litBefore = CountLitPixels(Picture());
-        if (form->rgrKind->ItemIndex() != kind)
-            form->rgrKind->SetItemIndex(kind);
-        else
-            Start();
-        if (kind == 0) {
-            EXPECT_EQ(form->LastTrace().Steps[0], 1000);
-            EXPECT_EQ(form->LastTrace().Steps[1], 1000);
-            EXPECT_EQ(CountLitPixels(Picture()), litBefore);
-        } else {
-            EXPECT_GT(form->LastTrace().Steps[0], 1000);
-            EXPECT_GT(CountLitPixels(Picture()), litBefore);
-        }
-    }
-}
-
-// The automatic colours at the changes the ramp is known by, read from the
-// pixels of a large circle (r = 0), each step of which lands on its own pixel.
-TEST_F(DrawingTest, AutomaticColoursFollowTheRamp)
-{
-    ResizeWindow(1296, 1400);
-    form->cbxImpossible->SetChecked(true);
-    SetFields("1", "0", "1000");
-    form->lbeCountColorChange->SetText("2");  // draws: about 3040 colour changes
-    const TTraceStats trace = form->LastTrace();
-    TBitmap& bitmap = Picture();
-    const int cx = bitmap.Width() / 2, cy = bitmap.Height() / 2;
-    ASSERT_GT(cy, 1001) << "the circle must fit the picture";
-
-    const std::vector<Point> pass = WalkHypotrochoid(1, 0, 1000, cx, cy);
-    ASSERT_EQ(trace.Steps[0], static_cast<std::int32_t>(pass.size()));
-    ASSERT_EQ(trace.Steps[1], static_cast<std::int32_t>(pass.size()));
-    ASSERT_EQ(trace.Interval, pass.size() / 1520.0 / 2);
-
-    // Which step wrote each pixel last, and at which colour change each step is.
-    std::map<Point, size_t> writer;
-    std::vector<int> change(pass.size());
-    Point previous = pass.back();  // carried over from the counting pass
-    double threshold = trace.Interval;
-    int changes = 0;
-    for (size_t k = 0; k < pass.size(); ++k) {
-        const size_t step = k + 1;
-        if (static_cast<double>(step) > threshold || step == 1) {
-            threshold += trace.Interval;
-            ++changes;
-        }
-        change[k] = changes;
-        if (!(pass[k] == previous)) {
-            writer[pass[k]] = k;
-            previous = pass[k];
-        }
-    }
-    ASSERT_EQ(trace.ColorChanges, changes);
-
-    struct Row {
-        int Change;
-        int Red, Green, Blue;
-    };
-    const Row ramp[] = {
-        {1, 0, 0, 0},        {2, 1, 0, 0},           {255, 254, 0, 0},      {256, 254, 1, 0},
-        {509, 254, 254, 0},  {763, 254, 254, 254},   {764, 254, 254, 254},  {765, 253, 254, 254},
-        {1017, 1, 254, 254}, {1270, 1, 1, 254},      {1523, 1, 1, 1},       {1524, 1, 1, 1},
-        {1525, 2, 1, 1},     {1777, 254, 1, 1},      {2283, 254, 254, 254}, {3043, 1, 1, 1},
-    };
-    for (const Row& row : ramp) {
-        SCOPED_TRACE(row.Change);
-        int seen = 0;
-        for (size_t k = 0; k < pass.size(); ++k) {
-            if (change[k] != row.Change || writer.at(pass[k]) != k)
-                continue;
-            ++seen;
-            const TColor painted = bitmap.Canvas().Pixel(pass[k].X, pass[k].Y);
-            EXPECT_EQ(painted, RGBToColor(row.Red, row.Green, row.Blue)) << "step " << k + 1;
-        }
-        if (row.Change <= changes) {
-            EXPECT_GT(seen, 0) << "no pixel shows this colour change";
-        }
-    }
-}
-
-TEST_F(DrawingTest, ColourChangeCountSetsTheInterval)
+// Every change of the colour-change count draws once, with the interval
+// that count gives (the tracer's own tests cover the rule in full).
+TEST_F(DrawingTest, EachChangeOfTheCountDrawsWithItsInterval)
 {
     struct Case {
         const char* Count;
-        bool WheelEqualsCircle;  // 1000 steps: fewer than 1520
-        bool Whole;              // a whole number n
-        int n;
+        double Interval;
     };
     const Case cases[] = {
-        {"0", false, true, 0},      {"", false, false, 0},      {"x", false, false, 0},
-        {"8", false, true, 8},      {" 3 ", false, true, 3},    {"100000", false, true, 100000},
-        {"-4", false, true, -4},    {"1,5", false, false, 0},   {"", true, false, 0},
-        {"0", true, true, 0},       {"1", true, true, 1},
+        {"0", 1.0}, {"", 28.923684210526314}, {"x", 28.923684210526314}, {"8", 3.6154605263157893},
+        {" 3 ", 9.641228070175439}, {"-4", 1.0}, {"1,5", 28.923684210526314},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.Count + "\"" + (c.WheelEqualsCircle ? " r = R" : ""));
+        SCOPED_TRACE(std::string("\"") + c.Count + "\"");
         form->lbeCountColorChange->SetText("4");
-        SetFields("280", c.WheelEqualsCircle ? "280" : "120", "75");
         const int drawings = form->DrawingsStarted();
-        form->lbeCountColorChange->SetText(c.Count);  // each change draws
+        form->lbeCountColorChange->SetText(c.Count);
         EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-        const TTraceStats& trace = form->LastTrace();
-        const double S = trace.Steps[0];
-        ASSERT_EQ(S, c.WheelEqualsCircle ? 1000 : kStartUpSteps);
-        double expected = S / 1520.0;
-        if (c.Whole) {
-            expected = c.n != 0 ? expected / c.n : 1.0;
-            if (expected < 1.0)
-                expected = 1.0;
-        }
-        EXPECT_EQ(trace.Interval, expected);
-        if (c.WheelEqualsCircle && !c.Whole) {
-            EXPECT_LT(trace.Interval, 1.0) << "no minimum when the count is not a number";
-        }
-        // An interval of 1 changes the colour at step 1 and at every step from 3.
-        if (expected == 1.0) {
-            EXPECT_EQ(trace.ColorChanges, trace.Steps[1] - 1);
-        }
-        if (expected < 1.0) {
-            EXPECT_EQ(trace.ColorChanges, trace.Steps[1]);
-        }
+        EXPECT_EQ(form->LastTrace().Steps[0], kStartUpSteps);
+        EXPECT_EQ(form->LastTrace().Interval, c.Interval);
     }
 }
 
@@ -513,7 +335,7 @@ TEST_F(DrawingTest, KindOutsideTheTwoIsResetAndTheViewStillScrolls)
 {
     for (int bad : {-1, 2, 7}) {
         SCOPED_TRACE(bad);
-        ScrollToOrigin();
+        ScrollTo(0, 0);
         const long litBefore = CountLitPixels(Picture());
         const int drawings = form->DrawingsStarted();
         form->rgrKind->SetItemIndex(bad);  // its click event draws
@@ -547,7 +369,7 @@ TEST_F(DrawingTest, LiveDrawingHandlesEventsAndDropsNestedDrawings)
         SCOPED_TRACE(std::string(c.Live ? "live" : "fast") + (c.ChangeKind ? ", bad kind" : ""));
         form->cbxFastDraw->SetChecked(!c.Live);  // this draws once, in its own mode
         ASSERT_EQ(form->FastDraw(), !c.Live);
-        ScrollToOrigin();
+        ScrollTo(0, 0);
         Interruption seen;
         QTimer::singleShot(0, form->Handle(), [&] {
             seen.Ran = true;

@@ -1,7 +1,8 @@
 #pragma once
-// Shared test support: an offscreen application for the whole test program,
-// the real main window built from its layout, and a seam that answers every
-// dialog and message box instead of a person.
+// Shared support of the window tests: an offscreen application for the
+// whole test program, the real main window built from its layout, a seam
+// that answers every dialog and message box instead of a person, and the
+// user's actions on the window's controls.
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "Forms.h"
+#include "Application.h"
 #include "MainForm.h"
+#include "PictureCopy.h"
+#include "PlatformSeam.h"
 #include "Runtime.h"
 
-class QWidget;
+#include <QWidget>
 
 // Answers dialogs and records messages; nothing blocks.
 class FakeSeam : public TPlatformSeam {
 public:
-    bool ExecuteSaveDialog(TSavePictureDialog& dialog) override;
+    bool ExecuteSaveDialog(TSaveDialogRequest& request) override;
     void ShowMessage(const std::string& text) override;
     void ReportException(const std::string& className, const std::string& message) override;
     void PutBitmapOnClipboard(const TBitmap& bitmap) override;
@@ -31,6 +34,8 @@ public:
     std::vector<std::string> Errors;
     // Runs while a message box "is open" (for cursor checks and nesting).
     std::function<void(const std::string&)> WhileMessageOpen;
+    // Runs while the save dialog "is open".
+    std::function<void()> WhileDialogOpen;
     // Clipboard: use the desktop's (default) or fail.
     bool ClipboardFails = false;
     bool UseRealClipboard = true;
@@ -48,16 +53,30 @@ protected:
     void Show();
     // Handles pending events for a while.
     void Pump(int milliseconds = 0);
+    void ResizeWindow(int width, int height);
 
     // A user's mouse click on a control's widget (or on a given widget).
     void Click(TControl* control);
     void ClickWidget(QWidget* widget);
-    // Replaces an edit's text by typing, one change per character.
+    // A user's click on a row of a colour list.
+    void ClickRow(TColorListBox* box, int row);
+    // Empties an edit, then types the text: one change for the emptying
+    // (if the edit held text) and one per character.
     void Type(TLabeledEdit* edit, const std::string& text);
+    // Types over the edit's whole text: one change per character.
+    void TypeOver(TLabeledEdit* edit, const std::string& text);
     void Key(TControl* control, int qtKey);
 
+    // The three parameter fields at once, as a program sets them.
+    void SetFields(const std::string& R, const std::string& r, const std::string& d);
+    TBitmap& Picture() { return form->imgRollbild->Picture().Bitmap(); }
+    PictureCopy CopyOfPicture() { return PictureCopy::Of(Picture()); }
+    int HorzPosition() { return form->sbxRollbild->HorzScrollBar().Position(); }
+    int VertPosition() { return form->sbxRollbild->VertScrollBar().Position(); }
+    void ScrollTo(int horz, int vert);
+
     // Number of pixels that differ from black.
-    static long CountLitPixels(TBitmap& bitmap);
+    static long CountLitPixels(TBitmap& bitmap) { return PictureCopy::Of(bitmap).Lit(); }
 
     TfrmMainForm* form = nullptr;
     FakeSeam seam;

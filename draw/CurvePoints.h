@@ -1,0 +1,43 @@
+#pragma once
+// The pixels of one curve's steps. Every pass computes its points here: a
+// live drawing one step at a time, a fast one thousands at a time on both
+// cores; so both give the same pixel for the same step, bit for bit.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace trace {
+
+// The drawing state of one command, fixed for the whole drawing.
+struct TCurve {
+    double R = 0, r = 0, d = 0;
+    std::int32_t cx = 0, cy = 0;  // the pixel the curve's origin lies on
+};
+
+class TCurvePoints {
+public:
+    TCurvePoints(const TCurve& curve, bool hypotrochoid);
+
+    // The most steps one call computes.
+    static constexpr std::size_t kMaxSteps = 4096;
+
+    // The points of the steps with curve parameters t[0 .. n), n <= kMaxSteps.
+    // Returns n, or the index of the first step whose point is no valid
+    // coordinate (beyond the 64-bit range or not a number); xs and ys hold
+    // the points before it.
+    std::size_t Compute(const double* t, std::size_t n, std::int32_t* xs, std::int32_t* ys) const;
+
+    // Computes the step at t again with every operation checked and raises
+    // the error of its first faulty operation. For a step Compute found
+    // faulty.
+    [[noreturn]] void RaiseFault(double t) const;
+
+private:
+    TCurve FCurve;
+    bool FHypotrochoid;
+    double FA;         // the wheel ratio
+    double FRate2;     // the second angle's rate
+    double FRadius;    // the centre radius
+};
+
+}  // namespace trace

@@ -1,0 +1,16 @@
+#include "TracerFixture.h"
+#include "Runtime.h"
+
+std::string TracerTest::Draw(const CurveText& c, bool batched, std::int64_t stepLimit)
+{
+    trace::TTrochoidTracer tracer(picture, {c.R, c.r, c.d, CentreX(), CentreY()}, host, stats);
+    tracer.SetBatched(batched);
+    if (stepLimit > 0)
+        tracer.SetStepLimit(stepLimit);
+    try {
+        tracer.DrawCurve();
+    } catch (const Exception& e) {
+        return e.ClassName();
+    }
+    return "";
+}
