@@ -140,6 +140,17 @@ void TControl::SetAccessibleName(const std::string& name)
         Handle()->setAccessibleName(QString::fromStdString(name));
 }
 
+std::string TControl::AccessibleDescription() const
+{
+    return Handle() ? Handle()->accessibleDescription().toStdString() : std::string();
+}
+
+void TControl::SetAccessibleDescription(const std::string& description)
+{
+    if (Handle())
+        Handle()->setAccessibleDescription(QString::fromStdString(description));
+}
+
 void TControl::SetProperty(const std::string& name, const std::string& value)
 {
     if (name == "Caption")
@@ -150,6 +161,8 @@ void TControl::SetProperty(const std::string& name, const std::string& value)
         SetVisible(BoolValue(name, value));
     else if (name == "AccessibleName")
         SetAccessibleName(value);
+    else if (name == "AccessibleDescription")
+        SetAccessibleDescription(value);
     else
         TComponent::SetProperty(name, value);
 }

@@ -68,6 +68,9 @@ public:
     // The name a screen reader announces.
     std::string AccessibleName() const;
     void SetAccessibleName(const std::string& name);
+    // What a screen reader adds after the name, e.g. how to use the control.
+    std::string AccessibleDescription() const;
+    void SetAccessibleDescription(const std::string& description);
 
     void SetProperty(const std::string& name, const std::string& value) override;
 

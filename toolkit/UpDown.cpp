@@ -48,6 +48,7 @@ void TUpDown::SetAssociate(TLabeledEdit* edit)
 {
     FAssociate = edit;
     FKeyHook.reset();
+    NameArrows();
     if (!edit)
         return;
     FKeyHook = std::make_unique<qtbridge::EventHook>(edit->Handle(), [this](QObject*, QEvent* e) {
@@ -61,6 +62,15 @@ void TUpDown::SetAssociate(TLabeledEdit* edit)
         GuardEvent([&] { Step(k->key() == Qt::Key_Up ? +1 : -1); });
         return true;
     });
+}
+
+// The arrows take no focus, so a screen reader meets them only by name: the
+// field they step (its label's caption) and the direction.
+void TUpDown::NameArrows()
+{
+    const QString field = FAssociate ? QString::fromStdString(FAssociate->EditLabel().Caption()) : QString();
+    FUp->setAccessibleName(field.isEmpty() ? QString() : field + QStringLiteral(" erhöhen"));
+    FDown->setAccessibleName(field.isEmpty() ? QString() : field + QStringLiteral(" verringern"));
 }
 
 void TUpDown::ReadPositionFromEdit()

@@ -23,7 +23,8 @@ public:
     int Position() const { return FPosition; }
     void SetPosition(int p);
     TLabeledEdit* Associate() const { return FAssociate; }
-    // Binds the edit: its Up and Down keys (without a modifier) step too.
+    // Binds the edit: its Up and Down keys (without a modifier) step too,
+    // and the arrows take their names from its label.
     void SetAssociate(TLabeledEdit* edit);
     QToolButton* UpButton() const { return FUp; }
     QToolButton* DownButton() const { return FDown; }
@@ -33,6 +34,7 @@ public:
 
 private:
     QToolButton* MakeArrow(int delta);
+    void NameArrows();
     void Step(int delta);
     void ReadPositionFromEdit();
     void WritePositionToEdit();

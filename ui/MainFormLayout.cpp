@@ -180,7 +180,12 @@ TFormResource MakeMainFormResource()
          .Settings = Lowered()},
         {.Name = "sbxRollbild", .ClassName = "TScrollBox", .Parent = "pnlClient",
          .Bounds = {.Left = 1, .Top = 1, .Width = 1294, .Height = 402}, .Align = alClient, .TabOrder = 0,
-         .Settings = {{"HorzScrollBar.Page", "90"}, {"VertScrollBar.Page", "90"}}},
+         .Settings = {{"HorzScrollBar.Page", "90"},
+                      {"VertScrollBar.Page", "90"},
+                      // Its focus stop is where the arrow keys scroll the picture.
+                      {"AccessibleName", "Grafik"},
+                      {"AccessibleDescription",
+                       "Mit den Pfeiltasten verschieben Sie den sichtbaren Ausschnitt der Grafik."}}},
         {.Name = "imgRollbild", .ClassName = "TImage", .Parent = "sbxRollbild",
          .Bounds = {.Left = 0, .Top = 0, .Width = 1290, .Height = 398}, .Align = alClient,
          .Settings = {{"Stretch", "false"}, {"AccessibleName", "Rollbild"}}},

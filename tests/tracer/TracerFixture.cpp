@@ -1,7 +1,7 @@
 #include "TracerFixture.h"
 #include "Runtime.h"
 
-std::string TracerTest::Draw(const CurveText& c, bool batched, std::int64_t stepLimit)
+const char* TracerTest::Draw(const CurveText& c, bool batched, std::int64_t stepLimit)
 {
     trace::TTrochoidTracer tracer(picture, {c.R, c.r, c.d, CentreX(), CentreY()}, host, stats);
     tracer.SetBatched(batched);

@@ -76,7 +76,7 @@ protected:
 
     // Draws the curve around the picture's centre. Returns the class name of
     // the error the drawing ended with, or "" when it ended normally.
-    std::string Draw(const CurveText& c, bool batched = true, std::int64_t stepLimit = -1);
+    const char* Draw(const CurveText& c, bool batched = true, std::int64_t stepLimit = -1);
 
     std::int32_t CentreX() const { return picture.Width() / 2; }
     std::int32_t CentreY() const { return picture.Height() / 2; }

@@ -40,7 +40,7 @@ struct Result {
     PictureCopy Picture;
     std::int32_t Steps[2];
     bool Finished;
-    std::string Error;
+    const char* Error;
     int ColorChanges;
 };
 
@@ -58,7 +58,7 @@ protected:
         host.KindIndex = c.Kind;
         host.Auto = autoColor;
         host.Pen = 0x0000FF;
-        host.CountText = "7";
+        host.CountText = std::string("7");  // assigning the literal trips a false GCC 12 -Wrestrict warning
         Result res;
         res.Error = Draw(c.Text, batched);
         res.Picture = PictureCopy::Of(picture);
@@ -74,7 +74,7 @@ protected:
         EXPECT_EQ(batched.Steps[0], stepwise.Steps[0]);
         EXPECT_EQ(batched.Steps[1], stepwise.Steps[1]);
         EXPECT_EQ(batched.Finished, stepwise.Finished);
-        EXPECT_EQ(batched.Error, stepwise.Error);
+        EXPECT_STREQ(batched.Error, stepwise.Error);
         EXPECT_EQ(batched.ColorChanges, stepwise.ColorChanges);
         EXPECT_TRUE(batched.Picture == stepwise.Picture) << "the pictures differ";
     }

@@ -80,7 +80,7 @@ TEST_F(TracerTest, BothPassesTakeTheStepsOfTheCurve)
         SCOPED_TRACE(c.Name);
         ClearPicture();
         host.KindIndex = c.Kind;
-        ASSERT_EQ(Draw(c.Curve), "");
+        ASSERT_STREQ(Draw(c.Curve), "");
         const std::vector<Point> walk = WalkCurve(c.Kind, c.Curve.R, c.Curve.r, c.Curve.d, CentreX(), CentreY());
         const auto steps = c.Steps >= 0 ? c.Steps : static_cast<std::int32_t>(walk.size());
         EXPECT_EQ(static_cast<std::int32_t>(walk.size()), steps) << "the walk itself";
@@ -129,7 +129,7 @@ TEST_F(TracerTest, CirclesLieAtTheirRadius)
         SCOPED_TRACE(c.Name);
         ClearPicture();
         host.KindIndex = c.Kind;
-        ASSERT_EQ(Draw(c.Curve), "");
+        ASSERT_STREQ(Draw(c.Curve), "");
         const PictureCopy drawn = PictureCopy::Of(picture);
         long lit = 0, off = 0;
         for (int y = 0; y < drawn.Height; ++y)
@@ -176,7 +176,7 @@ TEST_F(TracerTest, ColourChangeCountSetsTheInterval)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.Count + "\", r = " + std::to_string(c.Curve.r));
         host.CountText = c.Count;
-        ASSERT_EQ(Draw(c.Curve), "");
+        ASSERT_STREQ(Draw(c.Curve), "");
         ASSERT_EQ(stats.Steps[0], c.Steps);
         EXPECT_EQ(stats.Interval, c.Interval);
         if (c.ColorChanges >= 0) {
@@ -192,7 +192,7 @@ TEST_F(TracerTest, AutomaticColoursFollowTheRamp)
 {
     picture.SetSize(2200, 2200);
     host.CountText = "2";
-    ASSERT_EQ(Draw({1, 0, 1000}), "");
+    ASSERT_STREQ(Draw({1, 0, 1000}), "");
     const std::vector<Point> pass = WalkCurve(0, 1, 0, 1000, CentreX(), CentreY());
     constexpr std::int32_t kCircleSteps = 6284;
     ASSERT_EQ(static_cast<std::int32_t>(pass.size()), kCircleSteps);
@@ -279,7 +279,7 @@ TEST_F(TracerTest, FaultsEndThePassAtTheirStep)
         for (bool batched : {true, false}) {
             SCOPED_TRACE(batched ? "batched" : "step by step");
             host.VisibilityLog.clear();
-            EXPECT_EQ(Draw(c.Curve, batched), c.Error);
+            EXPECT_STREQ(Draw(c.Curve, batched), c.Error);
             EXPECT_EQ(stats.Steps[0], c.Steps0);
             EXPECT_EQ(stats.Steps[1], 0);
             EXPECT_FALSE(stats.Finished);
@@ -335,7 +335,7 @@ TEST_F(TracerTest, KindOutsideTheTwoIsResetAndTheTracerLeaves)
         SCOPED_TRACE(bad);
         host.KindIndex = bad;
         host.KindResets = 0;
-        EXPECT_EQ(Draw({280, 120, 75}), "");
+        EXPECT_STREQ(Draw({280, 120, 75}), "");
         EXPECT_EQ(host.KindResets, 1);
         EXPECT_EQ(host.KindIndex, 0);
         EXPECT_EQ(stats.Steps[0], 1);
@@ -352,7 +352,7 @@ TEST_F(TracerTest, KindOutsideTheTwoIsResetAndTheTracerLeaves)
         if (host.Pumps == 500)
             host.KindIndex = 3;
     };
-    EXPECT_EQ(Draw({280, 120, 75}), "");
+    EXPECT_STREQ(Draw({280, 120, 75}), "");
     EXPECT_EQ(host.KindResets, 1);
     EXPECT_EQ(stats.Steps[0], 501);
     EXPECT_EQ(stats.Steps[1], 0);
@@ -375,7 +375,7 @@ TEST_F(TracerTest, LiveDrawingPicksUpChangesWhileItRuns)
             host.CountText = "1";  // too late: only the counting pass's count counts
         }
     };
-    ASSERT_EQ(Draw({280, 120, 75}), "");
+    ASSERT_STREQ(Draw({280, 120, 75}), "");
     EXPECT_EQ(stats.Steps[1], kStartUpSteps);
     EXPECT_EQ(stats.Interval, 7.230921052631579);
     const PictureCopy drawn = PictureCopy::Of(picture);
@@ -400,7 +400,7 @@ TEST_F(TracerTest, LiveDrawingPicksUpChangesWhileItRuns)
         if (host.Pumps == 1)
             host.KindIndex = 1;
     };
-    ASSERT_EQ(Draw({280, 120, 75}, true, 100000), "");
+    ASSERT_STREQ(Draw({280, 120, 75}, true, 100000), "");
     EXPECT_EQ(stats.Steps[0], 100000);
 
     // Termination during the counting pass.
@@ -410,7 +410,7 @@ TEST_F(TracerTest, LiveDrawingPicksUpChangesWhileItRuns)
         if (host.Pumps == 300)
             host.IsTerminated = true;
     };
-    ASSERT_EQ(Draw({280, 120, 75}), "");
+    ASSERT_STREQ(Draw({280, 120, 75}), "");
     EXPECT_EQ(stats.Steps[0], 300);
     EXPECT_EQ(stats.Steps[1], 1) << "the plotting pass stops after its first step";
     EXPECT_TRUE(stats.Finished);
