@@ -2,6 +2,7 @@
 # make test      - install what is missing, build, run every test
 # make bench     - the tracer's benchmarks
 # make sanitize  - the tests again, built with AddressSanitizer and UBSan
+# make soak      - the soak at length (1,000 rounds) on the sanitizer build
 # make fuzz      - a short libFuzzer run of every fuzz target (clang)
 # make fuzz-long - every fuzz target for FUZZ_SECONDS each
 BUILD   ?= build
@@ -14,7 +15,7 @@ BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench sanitize fuzz-build fuzz fuzz-long clean
+.PHONY: all deps build run test bench sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
 
 all: build
 
@@ -58,11 +59,31 @@ SAN_ENV    = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_
              UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
              LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-sanitize:
+sanitize-configure:
 	$(call install_missing,$(TEST_PACKAGES))
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLLBILD_TESTS=ON -DROLLBILD_SANITIZE=ON
+
+sanitize: sanitize-configure
 	$(SAN_ENV) cmake --build $(SAN_BUILD) -j$(JOBS)
 	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j$(JOBS)
+
+# The soak through the real window at length, on the sanitizer build:
+# SOAK_ROUNDS generator rounds and SOAK_TEXTS typed parameter sets. The seed
+# is printed; SOAK_SEED=... repeats a run. A run longer than SOAK_TIMEOUT
+# counts as hung.
+SOAK_ROUNDS  ?= 1000
+SOAK_TEXTS   ?= 1000
+SOAK_SEED    ?=
+SOAK_TIMEOUT ?= 3h
+
+soak: sanitize-configure
+	$(SAN_ENV) cmake --build $(SAN_BUILD) -j$(JOBS) --target test_soak
+	@start=$$(date +%s); \
+	cd $(SAN_BUILD) && $(SAN_ENV) SOAK_ROUNDS=$(SOAK_ROUNDS) SOAK_TEXTS=$(SOAK_TEXTS) \
+	  $(if $(SOAK_SEED),SOAK_SEED=$(SOAK_SEED)) timeout $(SOAK_TIMEOUT) ./tests/test_soak; status=$$?; \
+	[ $$status = 124 ] && echo "soak: no end after $(SOAK_TIMEOUT), taken as a hang"; \
+	echo "soak: $(SOAK_ROUNDS) rounds, $(SOAK_TEXTS) typed sets, $$(( $$(date +%s) - start )) s, exit $$status"; \
+	exit $$status
 
 # libFuzzer, built with clang in a build of its own. Each target keeps the
 # inputs that grow its coverage in $(FUZZ_BUILD)/corpus/TARGET, so each run

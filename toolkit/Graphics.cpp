@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include "PictureWriter.h"
 #include "QtBridge.h"
 #include "Runtime.h"
 
@@ -196,13 +197,11 @@ void TPicture::SaveToFile(const std::string& fileName)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError("Cannot create file " + fileName);
-    QByteArray lowerFormat = QByteArray::fromStdString(format).toLower();
-    QImageWriter writer(&file, lowerFormat);
-    if (format == "JPEG")
-        writer.setQuality(95);
-    if (!writer.write(image)) {
+    try {
+        WritePicture(image, format, file);
+    } catch (...) {
         file.cancelWriting();
-        throw EInvalidGraphic("Cannot write " + format + ": " + writer.errorString().toStdString());
+        throw;
     }
     if (!file.commit())
         throw EFCreateError("Cannot write file " + fileName);

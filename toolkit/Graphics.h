@@ -143,7 +143,8 @@ public:
     int Width() { return Bitmap().Width(); }
     int Height() { return Bitmap().Height(); }
     // Saves in the format named by the file name's extension; raises on any
-    // failure and then leaves an existing file as it was.
+    // failure and then leaves an existing file as it was. A format that
+    // cannot hold the whole picture at full size is such a failure.
     void SaveToFile(const std::string& fileName);
 
     std::function<void()> OnChange;

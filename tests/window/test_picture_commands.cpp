@@ -387,6 +387,92 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"NoExtension", "bild", "bmp", kBmp, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Extensions beyond the table, where Qt has a writer: accepted only when the
+// file holds the whole picture at full size and in its colours. Refused
+// names end like any failed save: the message, and an existing file of that
+// name keeps every byte. ICO holds at most 256 x 256 (its writer would scale
+// the picture down), ICNS only square icon sizes; PBM, XBM and WBMP store
+// black and white, PGM greys; GIF, TGA and MNG have readers only here.
+struct FurtherFormatCase {
+    const char* Name;
+    const char* FileName;
+    const char* ReaderFormat;  // as the reader names it from the content; nullptr: refused
+    QSize Client;              // the scroll box's client size, when not the layout's
+    bool BlackAndWhite;        // a picture of black and white pixels only
+};
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const FurtherFormatCase& c, std::ostream* out) { *out << c.Name; }
+
+class PictureSaveFurtherFormatTest : public PictureCommandsTest,
+                                     public ::testing::WithParamInterface<FurtherFormatCase> {};
+
+TEST_P(PictureSaveFurtherFormatTest, AcceptsOnlyWhatHoldsTheWholePicture)
+{
+    const FurtherFormatCase& c = GetParam();
+    if (c.Client.isValid()) {
+        QWidget* window = form->Handle();
+        window->resize(window->width() + c.Client.width() - form->sbxRollbild->ClientWidth(),
+                       window->height() + c.Client.height() - form->sbxRollbild->ClientHeight());
+        Pump();
+        ASSERT_EQ(QSize(form->sbxRollbild->ClientWidth(), form->sbxRollbild->ClientHeight()), c.Client);
+    }
+    SelectRow(form->clbColor, kRowTeal);
+    Click(form->Button4);
+    Click(form->Button3);
+    if (c.BlackAndWhite) {
+        TBitmap& bitmap = Picture();
+        bitmap.Canvas().Brush().SetColor(clBlack);
+        bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+        bitmap.Canvas().Brush().SetColor(clWhite);
+        bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width() / 3, bitmap.Height()));
+    }
+    ASSERT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth());
+    const PictureCopy picture = CopyOfPicture();
+    const QString path = dir.filePath(c.FileName);
+    const QByteArray old("an older file, to keep byte for byte\n");
+    if (!c.ReaderFormat)
+        WriteAll(path, old);
+
+    SaveAs(path);
+
+    EXPECT_TRUE(seam.Errors.empty());
+    EXPECT_EQ(Entries(dir.path()), QStringList{c.FileName}) << "no other file left";
+    if (!c.ReaderFormat) {
+        EXPECT_EQ(seam.Messages, std::vector<std::string>{kSaveFailed});
+        EXPECT_EQ(ReadAll(path), old) << "the existing file is unchanged";
+        return;
+    }
+    EXPECT_TRUE(seam.Messages.empty()) << seam.Messages.front();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format().toStdString(), c.ReaderFormat);
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    ASSERT_EQ(image.size(), QSize(picture.Width, picture.Height));
+    EXPECT_TRUE(CopyOfImage(image).Words == picture.Words) << "pixels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, PictureSaveFurtherFormatTest,
+    ::testing::Values(FurtherFormatCase{"webp", "bild.webp", "webp", {}, false},
+                      FurtherFormatCase{"ppm", "bild.ppm", "ppm", {}, false},
+                      FurtherFormatCase{"UpperCasePPM", "BILD.PPM", "ppm", {}, false},
+                      FurtherFormatCase{"icoOfASmallPicture", "bild.ico", "ico", QSize(120, 90), false},
+                      FurtherFormatCase{"ico", "bild.ico", nullptr, {}, false},
+                      FurtherFormatCase{"icoOneRowTooWide", "bild.ico", nullptr, QSize(129, 90), false},
+                      FurtherFormatCase{"cur", "bild.cur", nullptr, {}, false},
+                      FurtherFormatCase{"icns", "bild.icns", nullptr, {}, false},
+                      FurtherFormatCase{"pbm", "bild.pbm", nullptr, {}, false},
+                      FurtherFormatCase{"pbmOfBlackAndWhite", "bild.pbm", nullptr, {}, true},
+                      FurtherFormatCase{"pgm", "bild.pgm", nullptr, {}, false},
+                      FurtherFormatCase{"xbm", "bild.xbm", nullptr, {}, false},
+                      FurtherFormatCase{"wbmp", "bild.wbmp", nullptr, {}, false},
+                      FurtherFormatCase{"gif", "bild.gif", nullptr, {}, false},
+                      FurtherFormatCase{"tga", "bild.tga", nullptr, {}, false},
+                      FurtherFormatCase{"mng", "bild.mng", nullptr, {}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // A failed save says so and loses nothing: an existing target keeps every
 // byte, and no partial or temporary file is left beside it.
 enum class FailKind { UnknownExtension, UnwritableFolder, TargetIsAFolder };
