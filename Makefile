@@ -1,5 +1,8 @@
 # make run       - install what is missing, build, start Rollbild
 # make test      - install what is missing, build, run every test
+# make install   - Rollbild with its menu entry, icon and AppStream metadata
+#                  under PREFIX (default /usr/local; sudo only where needed)
+# make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb
 # make bench     - the tracer's benchmarks
 # make sanitize  - the tests again, built with AddressSanitizer and UBSan
 # make soak      - the soak at length (1,000 rounds) on the sanitizer build
@@ -9,13 +12,16 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 # What building and running the program needs; the tests, the benchmark and
 # the fuzzers add theirs.
-RUN_PACKAGES   = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins libsleef-dev
-TEST_PACKAGES  = $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3
+RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins libsleef-dev libxcb1-dev
+PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
+TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
+                   openbox desktop-file-utils appstream
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+PREFIX  ?= /usr/local
 
-.PHONY: all deps build run test bench sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
+.PHONY: all deps build run install package test bench sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
 
 all: build
 
@@ -39,6 +45,18 @@ build: deps
 
 run: build
 	./$(BUILD)/rollbild
+
+# The nearest folder of PREFIX that exists decides whether sudo is needed.
+install: build
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild_icon
+	@dir="$(PREFIX)"; while [ ! -d "$$dir" ]; do dir=$$(dirname "$$dir"); done; \
+	if [ -w "$$dir" ]; then run=""; else run="$(SUDO)"; fi; \
+	echo "$$run cmake --install $(BUILD) --prefix $(PREFIX)"; \
+	$$run cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	cmake --build $(BUILD) -j$(JOBS) --target package
 
 test:
 	$(call install_missing,$(TEST_PACKAGES))

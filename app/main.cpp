@@ -5,7 +5,12 @@
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);  // the runtime and the toolkit
+    // Rollbild takes no command line. The toolkit sees the program's name
+    // alone, so no argument (-reverse, -style, -platform ...) changes it.
+    char fallbackName[] = "rollbild";
+    char* programName[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int programNameCount = 1;
+    TApplication application(programNameCount, programName);  // the runtime and the toolkit
     RequireDerivedFormResource = true;
     Application->SetScaled(true);
     if (!Application->Initialize())

@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "WindowManager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -98,17 +99,17 @@ void TForm::Show(bool maximised)
     if (FPosition != poDesigned) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect avail = screen->availableGeometry();
-            w->move(avail.center() - QPoint(w->width() / 2, w->height() / 2));
+            w->move(avail.x() + (avail.width() - w->width()) / 2, avail.y() + (avail.height() - w->height()) / 2);
         }
     }
     // This toolkit shows a full-screen window as a maximised one, with its
-    // title bar and border.
+    // title bar and border. The size and place set so far are what
+    // restoring the window returns to.
     if (maximised && FWindowState != wsNormal) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            // Without a window manager nothing maximises the window; start it
-            // at the desktop's size so it looks the same either way.
+        // Without a window manager nothing maximises the window; start it
+        // at the desktop's size so it looks the same either way.
+        if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !WindowManagerRunning())
             w->setGeometry(screen->availableGeometry());
-        }
         w->showMaximized();
     } else {
         w->show();

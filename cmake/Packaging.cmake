@@ -1,0 +1,79 @@
+# Installing Rollbild on a Linux desktop and packing it as a Debian package.
+#
+#   cmake --install build [--prefix DIR]   the program, its desktop entry, icon
+#                                           and AppStream metadata
+#   cmake --build build --target package    build/rollbild_<version>-1_<arch>.deb
+#
+# Every file name the desktop sees carries the application's id.
+
+include(GNUInstallDirs)
+
+set(ROLLBILD_VERSION 1.0.0)  # the newest release in the metainfo file
+set(ROLLBILD_APP_ID io.github.rollbild.Rollbild)
+set(ROLLBILD_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+
+# The program links system libraries only: an installed copy needs no
+# library search path of its own (Qt's project set-up would give it one).
+set_target_properties(rollbild PROPERTIES INSTALL_RPATH "")
+install(TARGETS rollbild RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ROLLBILD_PACKAGING_DIR}/${ROLLBILD_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ROLLBILD_PACKAGING_DIR}/${ROLLBILD_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icon is drawn at build time by a small tool of ours, from the curve the
+# program shows first: the SVG and the PNGs come from the same drawing.
+set(ROLLBILD_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(ROLLBILD_ICON_DIR ${CMAKE_BINARY_DIR}/icon)
+add_executable(make_icon ${ROLLBILD_PACKAGING_DIR}/make_icon.cpp)
+target_link_libraries(make_icon PRIVATE draw Qt6::Gui)  # draw: the curve's formula
+set(ROLLBILD_ICON_FILES ${ROLLBILD_ICON_DIR}/rollbild.svg)
+foreach(size ${ROLLBILD_ICON_SIZES})
+  list(APPEND ROLLBILD_ICON_FILES ${ROLLBILD_ICON_DIR}/rollbild-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${ROLLBILD_ICON_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ROLLBILD_ICON_DIR}
+  COMMAND make_icon ${ROLLBILD_ICON_DIR} ${ROLLBILD_ICON_SIZES}
+  DEPENDS make_icon
+  COMMENT "Drawing the icon"
+  VERBATIM)
+add_custom_target(rollbild_icon ALL DEPENDS ${ROLLBILD_ICON_FILES})
+
+install(FILES ${ROLLBILD_ICON_DIR}/rollbild.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${ROLLBILD_APP_ID}.svg)
+foreach(size ${ROLLBILD_ICON_SIZES})
+  install(FILES ${ROLLBILD_ICON_DIR}/rollbild-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${ROLLBILD_APP_ID}.png)
+endforeach()
+
+# The Debian package. Its dependencies are read from the binary by
+# dpkg-shlibdeps; saving TIFF needs Qt's TIFF plugin, which no library
+# dependency names. Set ROLLBILD_PACKAGE_MAINTAINER to whoever builds the
+# package for others.
+set(ROLLBILD_PACKAGE_MAINTAINER "Rollbild developers <rollbild@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME rollbild)
+set(CPACK_PACKAGE_VERSION ${ROLLBILD_VERSION})
+set(CPACK_PACKAGE_VENDOR "Rollbild")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draws rolling-circle curves (hypotrochoids and epitrochoids)")
+# The long description, one line of the package's control file each.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Rollbild draws rolling-circle curves pixel by pixel: a wheel rolls inside a"
+  "fixed circle (a hypotrochoid) or outside it (an epitrochoid), and a pen at"
+  "some distance from the wheel's centre traces the curve. It can generate"
+  "random curves on its own, and clear, fit, copy and save its picture (PNG,"
+  "XPM, BMP, JPEG, TIFF). The program's texts are in German.")
+set(CPACK_PACKAGE_CONTACT ${ROLLBILD_PACKAGE_MAINTAINER})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ROLLBILD_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-image-formats-plugins)
+include(CPack)
