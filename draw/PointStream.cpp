@@ -41,7 +41,7 @@ std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int6
 
 PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
     : FPoints(curve, hypotrochoid), FLastStep(lastStep), FLastChunk((lastStep - 1) / kChunkSteps),
-      FSlots(std::make_unique<Slot[]>(kSlots))
+      FSlotCount(std::min(kMaxSlots, FLastChunk + 1)), FSlots(std::make_unique<Slot[]>(FSlotCount))
 {
     // The start point, which every chunk looks for.
     PointChunk step1;
@@ -51,7 +51,7 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t la
     FStartX = step1.X[0];
     FStartY = step1.Y[0];
     FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
-    for (int i = 0; i < kSlots; ++i) {
+    for (std::int64_t i = 0; i < FSlotCount; ++i) {
         FSlots[i].Chunk.X.resize(kChunkSteps);
         FSlots[i].Chunk.Y.resize(kChunkSteps);
     }
@@ -84,9 +84,9 @@ void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, b
 bool PointStream::TryComputeOne()
 {
     std::int64_t c = FNextClaim.load();
-    while (c <= FLastChunk && c < FReleased.load() + kSlots) {
+    while (c <= FLastChunk && c < FReleased.load() + FSlotCount) {
         if (FNextClaim.compare_exchange_weak(c, c + 1)) {
-            Slot& slot = FSlots[static_cast<size_t>(c % kSlots)];
+            Slot& slot = FSlots[static_cast<size_t>(c % FSlotCount)];
             const std::int64_t first = 1 + c * kChunkSteps;
             Compute(first, std::min(kChunkSteps, FLastStep - first + 1), slot.Chunk, true);
             slot.Ready.store(c, std::memory_order_release);
@@ -106,7 +106,7 @@ void PointStream::HelperLoop()
 const PointChunk& PointStream::Next()
 {
     FReleased.store(FNextToRead);  // the chunk handed out before is done with
-    Slot& slot = FSlots[static_cast<size_t>(FNextToRead % kSlots)];
+    Slot& slot = FSlots[static_cast<size_t>(FNextToRead % FSlotCount)];
     while (slot.Ready.load(std::memory_order_acquire) != FNextToRead)
         if (!TryComputeOne())
             std::this_thread::yield();

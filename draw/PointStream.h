@@ -47,7 +47,7 @@ private:
         PointChunk Chunk;
         std::atomic<std::int64_t> Ready{-1};  // index of the chunk the slot holds
     };
-    static constexpr int kSlots = 16;
+    static constexpr std::int64_t kMaxSlots = 16;
 
     bool TryComputeOne();
     // Points of steps first ... first + n - 1.
@@ -60,6 +60,7 @@ private:
     std::int32_t FStartX = 0, FStartY = 0;
     std::int64_t FLastChunk;
     std::int64_t FNextToRead = 0;
+    std::int64_t FSlotCount;  // no more than the pass has chunks
     std::unique_ptr<Slot[]> FSlots;
     std::atomic<std::int64_t> FNextClaim{0};
     std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with

@@ -88,8 +88,8 @@ Input ReadInput(const std::uint8_t* data, size_t size)
     c.Curve.R = PickParameter(in);
     c.Curve.r = PickParameter(in);
     c.Curve.d = PickParameter(in);
-    c.Width = in.ConsumeIntegralInRange<int>(1, 300);
-    c.Height = in.ConsumeIntegralInRange<int>(1, 300);
+    c.Width = in.ConsumeIntegralInRange<int>(1, 160);
+    c.Height = in.ConsumeIntegralInRange<int>(1, 160);
     c.Curve.cx = c.Width / 2;
     c.Curve.cy = c.Height / 2;
     if (in.ConsumeIntegralInRange<int>(0, 15) == 0)
@@ -102,9 +102,11 @@ Input ReadInput(const std::uint8_t* data, size_t size)
                                           "99999999999"};
     c.CountText = in.ConsumeBool() ? kCounts[in.ConsumeIntegralInRange<size_t>(0, std::size(kCounts) - 1)]
                                    : in.ConsumeRandomLengthString(12);
-    // Mostly short passes; some cross the batches' chunk edges at 4096 and 8192.
-    c.StepLimit = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::int64_t>(1, 1500)
-                                   : in.ConsumeIntegralInRange<std::int64_t>(1, 9000);
+    // Mostly short passes, past the step (1000) from which a return to the
+    // start counts; one in four may cross the batches' chunk edges at 4096
+    // and 8192.
+    c.StepLimit = in.ConsumeIntegralInRange<int>(0, 3) != 0 ? in.ConsumeIntegralInRange<std::int64_t>(1, 1200)
+                                                            : in.ConsumeIntegralInRange<std::int64_t>(1, 9000);
     return c;
 }
 

@@ -40,8 +40,12 @@ std::vector<Point> WalkCurve(int kind, double R, double r, double d, std::int32_
             x = (R + r) * std::cos(a * t) - d * std::cos((a + 1.0) * t);
             y = (R + r) * std::sin(a * t) - d * std::sin((a + 1.0) * t);
         }
-        const Point p{static_cast<std::int32_t>(std::nearbyint(x)) + cx,
-                      static_cast<std::int32_t>(std::nearbyint(y)) + cy};
+        // Rounded as a 64-bit number, of which the low 32 bits count.
+        auto coordinate = [](double v, std::int32_t centre) {
+            const auto low = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::nearbyint(v)));
+            return static_cast<std::int32_t>(low + static_cast<std::uint32_t>(centre));
+        };
+        const Point p{coordinate(x, cx), coordinate(y, cy)};
         if (t == 0.0)
             start = p;
         points.push_back(p);
@@ -75,6 +79,9 @@ TEST_F(TracerTest, BothPassesTakeTheStepsOfTheCurve)
         {"circle around (cx + R, cy)", 0, {200, 0, 50}, -1, false},
         {"circle of radius R - r", 0, {200, 80, 0}, -1, false},
         {"circle of radius R + r", 1, {200, 80, 0}, -1, false},
+        // x = 2^32 + 300 cos t: the coordinate's low word wraps it back
+        // around the picture's centre.
+        {"circle beyond 2^32", 0, {4294967296.0, 0, 300}, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
