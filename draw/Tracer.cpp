@@ -135,17 +135,23 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
                 s.StepCount = static_cast<std::int32_t>(k);
                 TakePoint(s, xs[i], ys[i], k == 1, true);
                 // Until the next colour change a step only writes its pixel
-                // where the point moved.
+                // where the point moved. Locals, so that the pixel writes
+                // cannot make the compiler reload them.
                 const std::int64_t nextChange = static_cast<std::int64_t>(std::floor(s.Threshold)) + 1;
                 const std::int64_t runEnd = std::min(taken, nextChange - chunk.First);
+                TBitmap& picture = FPicture;
+                const std::uint32_t word = s.PixelWord;
+                std::int32_t prevX = s.PrevX, prevY = s.PrevY;
                 for (++i; i < runEnd; ++i) {
                     const std::int32_t x = xs[i], y = ys[i];
-                    if (x != s.PrevX || y != s.PrevY) {
-                        FPicture.WritePixel(x, y, s.PixelWord);
-                        s.PrevX = x;
-                        s.PrevY = y;
+                    if (x != prevX || y != prevY) {
+                        picture.WritePixel(x, y, word);
+                        prevX = x;
+                        prevY = y;
                     }
                 }
+                s.PrevX = prevX;
+                s.PrevY = prevY;
             }
             if (taken > 0)
                 s.StepCount = static_cast<std::int32_t>(chunk.First + taken - 1);
