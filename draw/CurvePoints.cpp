@@ -3,7 +3,7 @@
 #include "TrochoidFormula.h"
 
 #include <bit>
-#include <vector>
+#include <memory>
 
 namespace trace {
 
@@ -12,14 +12,21 @@ namespace {
 using Plain = TrochoidFormula<PlainArithmetic>;
 using Checked = TrochoidFormula<CheckedArithmetic>;
 
-// Scratch space of one computing thread.
+// Scratch space of one computing thread, left uninitialised: a batch
+// writes every element before it reads it, and a short pass touches only
+// the pages it uses.
 struct Scratch {
-    std::vector<double> A1, A2, S1, C1, S2, C2, X, Y;
-    Scratch()
-    {
-        for (auto* v : {&A1, &A2, &S1, &C1, &S2, &C2, &X, &Y})
-            v->resize(TCurvePoints::kMaxSteps);
-    }
+    static constexpr size_t kArrays = 8;
+    std::unique_ptr<double[]> Block{new double[kArrays * TCurvePoints::kMaxSteps]};
+    double* Array(size_t i) const { return Block.get() + i * TCurvePoints::kMaxSteps; }
+    double* const A1 = Array(0);
+    double* const A2 = Array(1);
+    double* const S1 = Array(2);
+    double* const C1 = Array(3);
+    double* const S2 = Array(4);
+    double* const C2 = Array(5);
+    double* const X = Array(6);
+    double* const Y = Array(7);
 };
 
 Scratch& ThreadScratch()
@@ -91,15 +98,14 @@ TCurvePoints::TCurvePoints(const TCurve& curve, bool hypotrochoid)
 
 std::size_t TCurvePoints::Compute(const double* t, std::size_t n, std::int32_t* xs, std::int32_t* ys) const
 {
-    Scratch& w = ThreadScratch();
-    Angles(t, FA, FRate2, w.A1.data(), w.A2.data(), n);
-    fp::SinCosBatch(w.A1.data(), w.S1.data(), w.C1.data(), n);
-    fp::SinCosBatch(w.A2.data(), w.S2.data(), w.C2.data(), n);
-    Points(FHypotrochoid, FRadius, FCurve.d, w.S1.data(), w.C1.data(), w.S2.data(), w.C2.data(), w.X.data(),
-           w.Y.data(), n);
-    if (AllSmall(w.X.data(), w.Y.data(), n)) {
-        SmallCoordinates(w.X.data(), FCurve.cx, xs, n);
-        SmallCoordinates(w.Y.data(), FCurve.cy, ys, n);
+    const Scratch& w = ThreadScratch();
+    Angles(t, FA, FRate2, w.A1, w.A2, n);
+    fp::SinCosBatch(w.A1, w.S1, w.C1, n);
+    fp::SinCosBatch(w.A2, w.S2, w.C2, n);
+    Points(FHypotrochoid, FRadius, FCurve.d, w.S1, w.C1, w.S2, w.C2, w.X, w.Y, n);
+    if (AllSmall(w.X, w.Y, n)) {
+        SmallCoordinates(w.X, FCurve.cx, xs, n);
+        SmallCoordinates(w.Y, FCurve.cy, ys, n);
         return n;
     }
     // Far coordinates or a fault: step by step up to the first fault.

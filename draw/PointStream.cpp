@@ -7,11 +7,11 @@ namespace trace {
 
 namespace {
 
-// The parameters of a thread's batch.
-std::vector<double>& ThreadSteps()
+// The parameters of a thread's batch, left uninitialised.
+double* ThreadSteps()
 {
-    thread_local std::vector<double> t(static_cast<size_t>(PointStream::kChunkSteps));
-    return t;
+    thread_local const std::unique_ptr<double[]> t(new double[static_cast<size_t>(PointStream::kChunkSteps)]);
+    return t.get();
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) bool HasPoint(const std::int32_t* xs,
@@ -45,16 +45,13 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t la
 {
     // The start point, which every chunk looks for.
     PointChunk step1;
-    step1.X.resize(1);
-    step1.Y.resize(1);
+    step1.Reserve(1);
     Compute(1, 1, step1, false);
     FStartX = step1.X[0];
     FStartY = step1.Y[0];
     FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
-    for (std::int64_t i = 0; i < FSlotCount; ++i) {
-        FSlots[i].Chunk.X.resize(kChunkSteps);
-        FSlots[i].Chunk.Y.resize(kChunkSteps);
-    }
+    for (std::int64_t i = 0; i < FSlotCount; ++i)
+        FSlots[i].Chunk.Reserve(std::min(kChunkSteps, lastStep));
     if (FLastChunk > 0)
         FHelper = std::thread([this] { HelperLoop(); });
 }
@@ -68,16 +65,16 @@ PointStream::~PointStream()
 
 void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const
 {
-    std::vector<double>& t = ThreadSteps();
-    StepTable::Instance().Fill(first, n, t.data());
-    const auto valid = static_cast<std::int64_t>(
-        FPoints.Compute(t.data(), static_cast<size_t>(n), out.X.data(), out.Y.data()));
+    double* t = ThreadSteps();
+    StepTable::Instance().Fill(first, n, t);
+    const auto valid =
+        static_cast<std::int64_t>(FPoints.Compute(t, static_cast<size_t>(n), out.X.get(), out.Y.get()));
     out.First = first;
     out.Count = valid < n ? valid + 1 : n;  // a fault's step is the chunk's last
     out.FaultAt = valid < n ? first + valid : -1;
     if (!findReturn)
         return;
-    const std::int64_t i = FindPoint(out.X.data(), out.Y.data(), FReturnFrom - first, valid, FStartX, FStartY);
+    const std::int64_t i = FindPoint(out.X.get(), out.Y.get(), FReturnFrom - first, valid, FStartX, FStartY);
     out.FirstReturn = i < 0 ? -1 : first + i;
 }
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "CurvePoints.h"
 
@@ -24,7 +23,13 @@ struct PointChunk {
     // First step from the one after which t exceeds 1.0 on whose point the
     // curve is back at its start point (the point of step 1), or -1.
     std::int64_t FirstReturn = -1;
-    std::vector<std::int32_t> X, Y;
+    // The points, Count of them; room for a whole chunk, left uninitialised.
+    std::unique_ptr<std::int32_t[]> X, Y;
+    void Reserve(std::int64_t steps)
+    {
+        X.reset(new std::int32_t[static_cast<size_t>(steps)]);
+        Y.reset(new std::int32_t[static_cast<size_t>(steps)]);
+    }
 };
 
 class PointStream {

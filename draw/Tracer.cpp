@@ -127,8 +127,8 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
             fault = false;
             ends = true;
         }
-        const std::int32_t* xs = chunk.X.data();
-        const std::int32_t* ys = chunk.Y.data();
+        const std::int32_t* xs = chunk.X.get();
+        const std::int32_t* ys = chunk.Y.get();
         if (plotting) {
             for (std::int64_t i = 0; i < taken;) {
                 const std::int64_t k = chunk.First + i;

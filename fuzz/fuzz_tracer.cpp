@@ -102,11 +102,11 @@ Input ReadInput(const std::uint8_t* data, size_t size)
                                           "99999999999"};
     c.CountText = in.ConsumeBool() ? kCounts[in.ConsumeIntegralInRange<size_t>(0, std::size(kCounts) - 1)]
                                    : in.ConsumeRandomLengthString(12);
-    // Mostly short passes, past the step (1000) from which a return to the
-    // start counts; one in four may cross the batches' chunk edges at 4096
-    // and 8192.
-    c.StepLimit = in.ConsumeIntegralInRange<int>(0, 3) != 0 ? in.ConsumeIntegralInRange<std::int64_t>(1, 1200)
-                                                            : in.ConsumeIntegralInRange<std::int64_t>(1, 9000);
+    // Mostly short passes, many of them past the step (1000) from which a
+    // return to the start counts; one in five may cross the batches' chunk
+    // edges at 4096 and 8192.
+    static constexpr std::int64_t kBounds[] = {400, 400, 1300, 1300, 9000};
+    c.StepLimit = in.ConsumeIntegralInRange<std::int64_t>(1, kBounds[in.ConsumeIntegralInRange<size_t>(0, 4)]);
     return c;
 }
 
