@@ -70,7 +70,7 @@ void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, b
     const auto valid =
         static_cast<std::int64_t>(FPoints.Compute(t, static_cast<size_t>(n), out.X.get(), out.Y.get()));
     out.First = first;
-    out.Count = valid < n ? valid + 1 : n;  // a fault's step is the chunk's last
+    out.Count = n;
     out.FaultAt = valid < n ? first + valid : -1;
     if (!findReturn)
         return;

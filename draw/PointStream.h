@@ -19,7 +19,9 @@ namespace trace {
 struct PointChunk {
     std::int64_t First = 1;  // step number of X[0]
     std::int64_t Count = 0;
-    std::int64_t FaultAt = -1;  // first step whose point is no valid coordinate, or -1
+    // The first step whose point is no valid coordinate, or -1; the points
+    // from it on are not computed.
+    std::int64_t FaultAt = -1;
     // First step from the one after which t exceeds 1.0 on whose point the
     // curve is back at its start point (the point of step 1), or -1.
     std::int64_t FirstReturn = -1;

@@ -200,5 +200,5 @@ void TControlScrollBar::SetPage(int p) { Bar()->setPageStep(ToLogical(p, FBox.Sc
 void TControlScrollBar::SetPosition(int p)
 {
     FBox.AlignControls();  // ranges follow the content's present size
-    Bar()->setValue(std::clamp(ToLogical(p, FBox.Scale()), 0, Bar()->maximum()));
+    Bar()->setValue(ToLogical(p, FBox.Scale()));  // the bar keeps it within its range
 }
