@@ -96,13 +96,19 @@ TCurvePoints::TCurvePoints(const TCurve& curve, bool hypotrochoid)
 {
 }
 
-std::size_t TCurvePoints::Compute(const double* t, std::size_t n, std::int32_t* xs, std::int32_t* ys) const
+void TCurvePoints::Evaluate(const double* t, std::size_t n) const
 {
     const Scratch& w = ThreadScratch();
     Angles(t, FA, FRate2, w.A1, w.A2, n);
     fp::SinCosBatch(w.A1, w.S1, w.C1, n);
     fp::SinCosBatch(w.A2, w.S2, w.C2, n);
     Points(FHypotrochoid, FRadius, FCurve.d, w.S1, w.C1, w.S2, w.C2, w.X, w.Y, n);
+}
+
+std::size_t TCurvePoints::Compute(const double* t, std::size_t n, std::int32_t* xs, std::int32_t* ys) const
+{
+    Evaluate(t, n);
+    const Scratch& w = ThreadScratch();
     if (AllSmall(w.X, w.Y, n)) {
         SmallCoordinates(w.X, FCurve.cx, xs, n);
         SmallCoordinates(w.Y, FCurve.cy, ys, n);
@@ -116,6 +122,19 @@ std::size_t TCurvePoints::Compute(const double* t, std::size_t n, std::int32_t* 
         ys[i] = Coordinate(w.Y[i], FCurve.cy);
     }
     return n;
+}
+
+void TCurvePoints::ComputeGroup(const double* t, std::int32_t* xs, std::int32_t* ys, bool* valid) const
+{
+    Evaluate(t, kGroup);
+    const Scratch& w = ThreadScratch();
+    for (size_t i = 0; i < kGroup; ++i) {
+        valid[i] = fp::FitsInt64(w.X[i]) && fp::FitsInt64(w.Y[i]);
+        if (valid[i]) {
+            xs[i] = Coordinate(w.X[i], FCurve.cx);
+            ys[i] = Coordinate(w.Y[i], FCurve.cy);
+        }
+    }
 }
 
 void TCurvePoints::RaiseFault(double t) const

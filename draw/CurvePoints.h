@@ -20,12 +20,21 @@ public:
 
     // The most steps one call computes.
     static constexpr std::size_t kMaxSteps = 4096;
+    // Steps are computed in groups of this many, the first group starting
+    // at step 1. A vector unit's sine of one lane can depend on the other
+    // lanes of its vector (the argument reduction is chosen for the whole
+    // vector), so every pass computes a step beside the same neighbours.
+    static constexpr std::size_t kGroup = 8;
+    static constexpr std::int64_t GroupStart(std::int64_t step) { return step - (step - 1) % kGroup; }
 
-    // The points of the steps with curve parameters t[0 .. n), n <= kMaxSteps.
-    // Returns n, or the index of the first step whose point is no valid
-    // coordinate (beyond the 64-bit range or not a number); xs and ys hold
-    // the points before it.
+    // The points of the steps with curve parameters t[0 .. n), n <= kMaxSteps
+    // and a whole number of groups, t[0] a group's first step. Returns n, or
+    // the index of the first step whose point is no valid coordinate (beyond
+    // the 64-bit range or not a number); xs and ys hold the points before it.
     std::size_t Compute(const double* t, std::size_t n, std::int32_t* xs, std::int32_t* ys) const;
+
+    // The points of one group, each marked valid or not.
+    void ComputeGroup(const double* t, std::int32_t* xs, std::int32_t* ys, bool* valid) const;
 
     // Computes the step at t again with every operation checked and raises
     // the error of its first faulty operation. For a step Compute found
@@ -33,6 +42,9 @@ public:
     [[noreturn]] void RaiseFault(double t) const;
 
 private:
+    // The unrounded points of the steps into the thread's scratch space.
+    void Evaluate(const double* t, std::size_t n) const;
+
     TCurve FCurve;
     bool FHypotrochoid;
     double FA;         // the wheel ratio

@@ -37,6 +37,13 @@ std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int6
     return -1;
 }
 
+// n rounded up to whole groups of steps.
+std::int64_t WholeGroups(std::int64_t n)
+{
+    constexpr auto group = static_cast<std::int64_t>(TCurvePoints::kGroup);
+    return (n + group - 1) / group * group;
+}
+
 }  // namespace
 
 PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
@@ -45,13 +52,13 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t la
 {
     // The start point, which every chunk looks for.
     PointChunk step1;
-    step1.Reserve(1);
+    step1.Reserve(TCurvePoints::kGroup);
     Compute(1, 1, step1, false);
     FStartX = step1.X[0];
     FStartY = step1.Y[0];
     FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
     for (std::int64_t i = 0; i < FSlotCount; ++i)
-        FSlots[i].Chunk.Reserve(std::min(kChunkSteps, lastStep));
+        FSlots[i].Chunk.Reserve(std::min(kChunkSteps, WholeGroups(lastStep)));
     if (FLastChunk > 0)
         FHelper = std::thread([this] { HelperLoop(); });
 }
@@ -65,10 +72,13 @@ PointStream::~PointStream()
 
 void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const
 {
+    // Whole groups, as the step-by-step pass computes them; the steps past
+    // the n asked for are computed and not used.
+    const std::int64_t computed = WholeGroups(n);
     double* t = ThreadSteps();
-    StepTable::Instance().Fill(first, n, t);
-    const auto valid =
-        static_cast<std::int64_t>(FPoints.Compute(t, static_cast<size_t>(n), out.X.get(), out.Y.get()));
+    StepTable::Instance().Fill(first, computed, t);
+    const auto valid = std::min<std::int64_t>(
+        n, static_cast<std::int64_t>(FPoints.Compute(t, static_cast<size_t>(computed), out.X.get(), out.Y.get())));
     out.First = first;
     out.Count = n;
     out.FaultAt = valid < n ? first + valid : -1;

@@ -48,6 +48,7 @@ public:
 
     // A batch's arrays stay in the cache.
     static constexpr std::int64_t kChunkSteps = static_cast<std::int64_t>(TCurvePoints::kMaxSteps);
+    static_assert(kChunkSteps % TCurvePoints::kGroup == 0, "every chunk starts a group");
 
 private:
     struct Slot {

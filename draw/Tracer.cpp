@@ -70,11 +70,26 @@ inline void TTrochoidTracer::TakePoint(TState& s, std::int32_t x, std::int32_t y
     }
 }
 
+namespace {
+
+// The points of the group of steps that holds the current one, computed
+// once for the group's steps, and again when the kind changes within it.
+struct TStepGroup {
+    std::int64_t First = 0;
+    int Kind = -1;
+    std::int32_t X[TCurvePoints::kGroup], Y[TCurvePoints::kGroup];
+    bool Valid[TCurvePoints::kGroup];
+};
+
+}  // namespace
+
 bool TTrochoidTracer::RunPass(TState& s)
 {
     // The kind can change at any step of a live drawing.
     const TCurvePoints curves[2] = {TCurvePoints(FCurve, true), TCurvePoints(FCurve, false)};
+    const StepTable& table = StepTable::Instance();
     const bool plotting = s.Pass == 1;
+    TStepGroup group;
 
     s.StepCount = 0;
     s.t = 0.0;
@@ -85,9 +100,18 @@ bool TTrochoidTracer::RunPass(TState& s)
             FHost.ResetKind();
             return false;
         }
-        std::int32_t x, y;
-        if (curves[kind].Compute(&s.t, 1, &x, &y) == 0)
+        const std::int64_t first = TCurvePoints::GroupStart(s.StepCount);
+        if (group.First != first || group.Kind != kind) {
+            double t[TCurvePoints::kGroup];
+            table.Fill(first, TCurvePoints::kGroup, t);  // the running sum's values (see StepTable)
+            curves[kind].ComputeGroup(t, group.X, group.Y, group.Valid);
+            group.First = first;
+            group.Kind = kind;
+        }
+        const auto lane = static_cast<size_t>(s.StepCount - first);
+        if (!group.Valid[lane])
             curves[kind].RaiseFault(s.t);
+        const std::int32_t x = group.X[lane], y = group.Y[lane];
         TakePoint(s, x, y, s.t == 0.0, plotting);
         s.t += kStepT;
         if (!FHost.FastDraw())

@@ -106,6 +106,29 @@ TEST_F(BatchedDrawingTest, BatchesGiveThePicturesOfStepByStepDrawing)
     EXPECT_GE(variants, 1);
 }
 
+// The vector unit picks the sine's argument reduction for a whole vector:
+// an angle beside one above 1e14 is reduced another way than alone, and its
+// sine can differ in the last bit. So the step-by-step pass computes each
+// step beside the neighbours the batches give it. Found by the tracer
+// fuzzer: with these radii the last bit moves a pixel.
+TEST_F(BatchedDrawingTest, EachStepIsComputedBesideTheNeighboursOfItsBatch)
+{
+    Result results[2];
+    for (bool batched : {false, true}) {
+        picture.Clear();
+        picture.SetSize(125, 125);
+        host.CountText = std::string("4");
+        results[batched].Error = Draw({-634, 6e18, 6e18}, batched, 381);
+        results[batched].Picture = PictureCopy::Of(picture);
+        results[batched].Steps[0] = stats.Steps[0];
+        results[batched].Steps[1] = stats.Steps[1];
+        results[batched].Finished = stats.Finished;
+        results[batched].ColorChanges = stats.ColorChanges;
+    }
+    EXPECT_GT(results[0].Picture.Lit(), 0);
+    ExpectSame(results[1], results[0]);
+}
+
 // The bound the fuzzer draws with ends both kinds of pass at the same step.
 TEST_F(BatchedDrawingTest, AStepLimitEndsBothKindsOfPassAlike)
 {
