@@ -94,8 +94,13 @@ void TComponent::BadValue(const std::string& property, const std::string& text) 
 
 void TComponent::SetProperty(const std::string& name, const std::string&) { UnknownProperty(name); }
 
-void TComponent::SetEvent(const std::string& name, TNotifyEvent)
+void TComponent::SetEvent(const std::string& name, TNotifyEvent handler)
 {
+    for (const auto& [published, event] : FEvents)
+        if (published == name) {
+            *event = std::move(handler);
+            return;
+        }
     throw EInvalidOperation(std::string(ClassName()) + " " + Name() + " has no event " + name);
 }
 

@@ -49,8 +49,8 @@ public:
 
     // A property of the stored layout, given as text. Unknown names raise.
     virtual void SetProperty(const std::string& name, const std::string& value);
-    // An event of the stored layout; unknown names raise.
-    virtual void SetEvent(const std::string& name, TNotifyEvent handler);
+    // An event of the stored layout, by its published name; unknown names raise.
+    void SetEvent(const std::string& name, TNotifyEvent handler);
     // After the whole layout is read: resolve references to other components.
     virtual void Loaded() {}
     bool Loading() const { return FLoading; }
@@ -60,6 +60,8 @@ protected:
     // Frees the owned components now (last created first).
     void DestroyComponents();
     [[noreturn]] void UnknownProperty(const std::string& name) const;
+    // Makes an event settable from the stored layout under its name.
+    void PublishEvent(const char* name, TNotifyEvent& event) { FEvents.emplace_back(name, &event); }
 
     // Layout values are texts, read strictly: a text that names no value
     // raises, as an unknown property name does.
@@ -84,4 +86,5 @@ private:
     std::vector<TComponent*> FComponentList;
     std::vector<std::unique_ptr<TComponent>> FOwned;
     bool FLoading = false;
+    std::vector<std::pair<std::string, TNotifyEvent*>> FEvents;
 };

@@ -39,6 +39,7 @@ void TPanel::SetProperty(const std::string& name, const std::string& value)
 
 TLabeledEdit::TLabeledEdit(TComponent* owner) : TControl(owner, new QLineEdit), FLabel(new TLabel(this))
 {
+    PublishEvent("OnChange", OnChange);
     FLabel->SetName("SubLabel");
     static_cast<QLabel*>(FLabel->Handle())->setBuddy(Edit());
     QObject::connect(Edit(), &QLineEdit::textChanged, Edit(), [this] {
@@ -109,18 +110,11 @@ void TLabeledEdit::SetProperty(const std::string& name, const std::string& value
         TControl::SetProperty(name, value);
 }
 
-void TLabeledEdit::SetEvent(const std::string& name, TNotifyEvent handler)
-{
-    if (name == "OnChange")
-        OnChange = std::move(handler);
-    else
-        TControl::SetEvent(name, std::move(handler));
-}
-
 // ---- TRadioGroup --------------------------------------------------------
 
 TRadioGroup::TRadioGroup(TComponent* owner) : TWinControl(owner, new QGroupBox), FGroup(new QButtonGroup(Handle()))
 {
+    PublishEvent("OnClick", OnClick);
     FGroup->setExclusive(true);
     QObject::connect(FGroup, &QButtonGroup::idToggled, Handle(), [this](int id, bool checked) {
         if (checked)
@@ -207,12 +201,4 @@ void TRadioGroup::SetProperty(const std::string& name, const std::string& value)
         ShowIndex();
     } else
         TWinControl::SetProperty(name, value);
-}
-
-void TRadioGroup::SetEvent(const std::string& name, TNotifyEvent handler)
-{
-    if (name == "OnClick")
-        OnClick = std::move(handler);
-    else
-        TWinControl::SetEvent(name, std::move(handler));
 }

@@ -47,7 +47,6 @@ public:
     void SetParent(TWinControl* parent) override;
     void SetVisible(bool v) override;
     void SetProperty(const std::string& name, const std::string& value) override;
-    void SetEvent(const std::string& name, TNotifyEvent handler) override;
     void BoundsChanged() override;
 
     TNotifyEvent OnChange;
@@ -74,7 +73,6 @@ public:
     QRadioButton* ItemButton(int i) const;
     void SetCaption(const std::string& c) override;
     void SetProperty(const std::string& name, const std::string& value) override;
-    void SetEvent(const std::string& name, TNotifyEvent handler) override;
     void AlignControls() override;
 
     TNotifyEvent OnClick;

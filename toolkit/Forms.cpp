@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWidget(this)) {}
+TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWidget(this)) { PublishEvent("OnResize", OnResize); }
 
 TForm::~TForm()
 {
@@ -73,14 +73,6 @@ void TForm::SetProperty(const std::string& name, const std::string& value)
                                  {{"wsNormal", wsNormal}, {"wsMaximized", wsMaximized}, {"wsFullScreen", wsFullScreen}});
     else
         TWinControl::SetProperty(name, value);
-}
-
-void TForm::SetEvent(const std::string& name, TNotifyEvent handler)
-{
-    if (name == "OnResize")
-        OnResize = std::move(handler);
-    else
-        TWinControl::SetEvent(name, std::move(handler));
 }
 
 void TForm::AlignControls()

@@ -20,7 +20,6 @@ public:
     TPosition Position() const { return FPosition; }
     TWindowState WindowState() const { return FWindowState; }
     void SetProperty(const std::string& name, const std::string& value) override;
-    void SetEvent(const std::string& name, TNotifyEvent handler) override;
     void AlignControls() override;
     bool TakesFocus() const override { return false; }
 

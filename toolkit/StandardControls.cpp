@@ -29,6 +29,7 @@ void TLabel::SetCaption(const std::string& c)
 
 TButton::TButton(TComponent* owner) : TControl(owner, new QPushButton)
 {
+    PublishEvent("OnClick", OnClick);
     Button()->setAutoDefault(false);
     QObject::connect(Button(), &QPushButton::clicked, Button(), [this] { FireEvent(OnClick, this); });
 }
@@ -48,18 +49,11 @@ void TButton::Click()
         FireEvent(OnClick, this);
 }
 
-void TButton::SetEvent(const std::string& name, TNotifyEvent handler)
-{
-    if (name == "OnClick")
-        OnClick = std::move(handler);
-    else
-        TControl::SetEvent(name, std::move(handler));
-}
-
 // ---- TCheckBox ----------------------------------------------------------
 
 TCheckBox::TCheckBox(TComponent* owner) : TControl(owner, new QCheckBox)
 {
+    PublishEvent("OnClick", OnClick);
     QObject::connect(Box(), &QCheckBox::clicked, Box(), [this] {
         if (!Loading())
             FireEvent(OnClick, this);
@@ -98,14 +92,6 @@ void TCheckBox::SetProperty(const std::string& name, const std::string& value)
         TControl::SetProperty(name, value);
 }
 
-void TCheckBox::SetEvent(const std::string& name, TNotifyEvent handler)
-{
-    if (name == "OnClick")
-        OnClick = std::move(handler);
-    else
-        TControl::SetEvent(name, std::move(handler));
-}
-
 // ---- TColorListBox ------------------------------------------------------
 
 namespace {
@@ -136,6 +122,7 @@ public:
 
 TColorListBox::TColorListBox(TComponent* owner) : TControl(owner, new QListWidget)
 {
+    PublishEvent("OnClick", OnClick);
     QListWidget* list = List();
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -184,12 +171,4 @@ void TColorListBox::SetProperty(const std::string& name, const std::string& valu
         SetItemIndex(IntValue(name, value));
     else
         TControl::SetProperty(name, value);
-}
-
-void TColorListBox::SetEvent(const std::string& name, TNotifyEvent handler)
-{
-    if (name == "OnClick")
-        OnClick = std::move(handler);
-    else
-        TControl::SetEvent(name, std::move(handler));
 }

@@ -32,7 +32,6 @@ public:
     void SetCaption(const std::string& c) override;
     // As a user's click: fires OnClick when the button is enabled.
     void Click();
-    void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
     TNotifyEvent OnClick;
 
@@ -50,7 +49,6 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     void SetCaption(const std::string& c) override;
     void SetProperty(const std::string& name, const std::string& value) override;
-    void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
     TNotifyEvent OnClick;
 
@@ -74,7 +72,6 @@ public:
     TColor Selected() const { return Colors(ItemIndex()); }
     void SetColors(const std::vector<TNamedColor>& colors);
     void SetProperty(const std::string& name, const std::string& value) override;
-    void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
     TNotifyEvent OnClick;
 

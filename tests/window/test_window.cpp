@@ -545,6 +545,10 @@ class StrictForm : public TForm {
 public:
     explicit StrictForm(TComponent* owner) : TForm(owner) {}
     static const char* StoredClassName() { return "TStrictForm"; }
+    TNotifyEvent MethodAddress(const std::string& name) override
+    {
+        return name == "Clicked" ? TNotifyEvent([](TObject*) {}) : nullptr;
+    }
 };
 
 TFormResource gStrictLayout;
@@ -565,7 +569,8 @@ TEST_F(WindowTest, ALayoutValueThatNamesNothingRaisesAndLeavesNothingBehind)
     const TComponentSpec edit{.Name = "lbeEdit", .ClassName = "TLabeledEdit"};
     const Case cases[] = {
         {"every value known", {{"Position", "poDesktopCenter"}, {"WindowState", "wsFullScreen"}},
-         {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "true"}, {"Alignment", "taLeftJustify"}}},
+         {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "true"}, {"Alignment", "taLeftJustify"}},
+          .Events = {{"OnClick", "Clicked"}}},
          true},
         {"window position", {{"Position", "poCentre"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
         {"window state", {{"WindowState", "wsMinimised"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
@@ -578,6 +583,7 @@ TEST_F(WindowTest, ALayoutValueThatNamesNothingRaisesAndLeavesNothingBehind)
          false},
         {"whole number", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Min", "x"}}}, false},
         {"unknown property", {}, {.Name = "btn", .ClassName = "TButton", .Settings = {{"Colour", "red"}}}, false},
+        {"unknown event", {}, {.Name = "btn", .ClassName = "TButton", .Events = {{"OnChange", "Clicked"}}}, false},
         {"up-down without its edit", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Associate", "lbeNone"}}},
          false},
     };
