@@ -26,6 +26,15 @@ void Configure(QImageWriter& writer, const std::string& format)
         writer.setQuality(100);
 }
 
+// Encodes the image onto the device with the format's writer.
+void Encode(const QImage& image, const std::string& format, QIODevice& device)
+{
+    QImageWriter writer(&device, QByteArray::fromStdString(format).toLower());
+    Configure(writer, format);
+    if (!writer.write(image))
+        throw EInvalidGraphic("Cannot write " + format + ": " + writer.errorString().toStdString());
+}
+
 // Whether the encoded bytes, read back, are the image. This catches the
 // writers that quietly scale (ICO and CUR to at most 256 x 256, ICNS to a
 // square icon size), lossy encodings, and formats that store no colour
@@ -68,24 +77,17 @@ bool HoldsTheWholeImage(const QByteArray& bytes, const QByteArray& format, const
 
 void WritePicture(const QImage& image, const std::string& format, QIODevice& device)
 {
-    const QByteArray name = QByteArray::fromStdString(format).toLower();
     if (IsTableFormat(format)) {
-        QImageWriter writer(&device, name);
-        Configure(writer, format);
-        if (!writer.write(image))
-            throw EInvalidGraphic("Cannot write " + format + ": " + writer.errorString().toStdString());
+        Encode(image, format, device);
         return;
     }
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, name);
-        Configure(writer, format);
-        if (!writer.write(image))
-            throw EInvalidGraphic("Cannot write " + format + ": " + writer.errorString().toStdString());
+        Encode(image, format, buffer);
     }
-    if (!HoldsTheWholeImage(bytes, name, image))
+    if (!HoldsTheWholeImage(bytes, QByteArray::fromStdString(format).toLower(), image))
         throw EInvalidGraphic("A " + format + " file cannot hold the whole picture");
     if (device.write(bytes) != bytes.size())
         throw EFCreateError("Cannot write the " + format + " file");

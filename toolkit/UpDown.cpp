@@ -80,11 +80,7 @@ void TUpDown::ReadPositionFromEdit()
     long long v = 0;
     if (!ReadUpDownText(FAssociate->Text(), v))
         return;  // not a whole number: the previous position stays
-    const int clamped = static_cast<int>(std::clamp<long long>(v, FMin, FMax));
-    if (clamped != FPosition) {
-        FPosition = clamped;
-        WritePositionToEdit();
-    }
+    SetPosition(static_cast<int>(std::clamp<long long>(v, FMin, FMax)));
 }
 
 void TUpDown::WritePositionToEdit()
@@ -96,11 +92,7 @@ void TUpDown::WritePositionToEdit()
 void TUpDown::Step(int delta)
 {
     ReadPositionFromEdit();
-    const int next = std::clamp(FPosition + delta, FMin, FMax);
-    if (next != FPosition) {
-        FPosition = next;
-        WritePositionToEdit();
-    }
+    SetPosition(FPosition + delta);
 }
 
 void TUpDown::SetProperty(const std::string& name, const std::string& value)
