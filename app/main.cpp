@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     TApplication application(programNameCount, programName);  // the runtime and the toolkit
     RequireDerivedFormResource = true;
     Application->SetScaled(true);
+    Application->SetDesktopId(ROLLBILD_APP_ID);
     if (!Application->Initialize())
         return 1;
     Application->CreateForm(frmMainForm);

@@ -9,7 +9,6 @@
 include(GNUInstallDirs)
 
 set(ROLLBILD_VERSION 1.0.0)  # the newest release in the metainfo file
-set(ROLLBILD_APP_ID io.github.rollbild.Rollbild)
 set(ROLLBILD_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
 # The program links system libraries only: an installed copy needs no

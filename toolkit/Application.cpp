@@ -5,6 +5,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QSettings>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,31 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
     if (gStarting && type == QtWarningMsg && message.contains("display"))
         return;
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// Every text of the program is German, so the widget toolkit's own texts
+// (dialogs, context menus) are too, whatever the locale. Without the
+// translation the program still runs, with the toolkit's English texts.
+void LoadToolkitTranslations(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+// The program keeps nothing between runs. The toolkit itself keeps state
+// through QSettings (the file dialog's folder, history and view); every
+// place it would read or write that state is a folder below a file, which
+// cannot exist and cannot be created, so nothing is read and nothing is
+// written.
+void KeepNoToolkitSettings()
+{
+    const QString nowhere = QStringLiteral("/dev/null");
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
 }
 
 bool PlatformNeedsX11Display()
@@ -66,12 +94,16 @@ bool TApplication::Initialize()
         std::fprintf(stderr, "Rollbild: Keine Bildschirmanzeige erreichbar (DISPLAY ist nicht gesetzt).\n");
         return false;
     }
+    KeepNoToolkitSettings();
     gStarting = true;
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
     auto app = std::make_unique<QApplication>(FArgc, FArgv);
     qInstallMessageHandler(previous);
     gStarting = false;
     app->setApplicationName("Rollbild");
+    if (!FDesktopId.empty())
+        QGuiApplication::setDesktopFileName(QString::fromStdString(FDesktopId));
+    LoadToolkitTranslations(*app);
     // The layout was made for a narrow 9-point face at 96 dpi; the desktop's
     // usual face is wider, so at 10 pixels every caption fits its control.
     QFont font = QApplication::font();

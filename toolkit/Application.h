@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "Classes.h"
 #include "FormResource.h"
@@ -18,6 +19,9 @@ public:
 
     // Windows are scaled to the screen's density; set before Initialize.
     void SetScaled(bool s) { FScaled = s; }
+    // The id of the program's desktop entry, by which task bars and docks
+    // find its name and icon (the Wayland app id); set before Initialize.
+    void SetDesktopId(const std::string& id) { FDesktopId = id; }
     // Starts the widget toolkit. Returns false (after saying why on standard
     // error) when no display can be reached.
     bool Initialize();
@@ -55,6 +59,7 @@ private:
     int& FArgc;
     char** FArgv;
     bool FScaled = false;
+    std::string FDesktopId;
     bool FTerminated = false;
     TForm* FMainForm = nullptr;
     std::unique_ptr<QObject> FApp;

@@ -29,6 +29,9 @@ bool TPlatformSeam::ExecuteSaveDialog(TSaveDialogRequest& request)
 {
     QFileDialog box(QApplication::activeWindow());
     box.setAcceptMode(QFileDialog::AcceptSave);
+    // The toolkit's own dialog on every desktop: a desktop's native one
+    // speaks the desktop's language and keeps its own history.
+    box.setOption(QFileDialog::DontUseNativeDialog);
     box.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
     box.setNameFilters(QString::fromStdString(request.Filters).split('\n'));
     QString ext = QString::fromStdString(request.DefaultExt);

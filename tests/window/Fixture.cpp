@@ -144,8 +144,10 @@ void MainWindowTest::ScrollTo(int horz, int vert)
 
 int main(int argc, char** argv)
 {
-    // Tests run without a display, whatever the environment says.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests run without a display, whatever the environment says, unless
+    // they are run on a given platform on purpose (tests/window/on_weston.sh).
+    const QByteArray platform = qgetenv("ROLLBILD_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     ::testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
     RequireDerivedFormResource = true;

@@ -4,6 +4,7 @@
 // would: Xlib to find and look at its window, XTest to click into it, EWMH
 // messages to close, maximise and restore it.
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -120,12 +122,21 @@ inline QProcessEnvironment DisplayEnvironment(const std::string& display)
 }
 
 // The program under test, started on the given display with the given
-// arguments.
+// arguments; with a home folder, it runs in that folder, with that home
+// and the desktop's default places for settings, caches and data (which
+// lie in the home).
 class Program {
 public:
-    explicit Program(const std::string& display, const QStringList& arguments = {})
+    explicit Program(const std::string& display, const QStringList& arguments = {}, const QString& home = {})
     {
-        FProcess.setProcessEnvironment(DisplayEnvironment(display));
+        QProcessEnvironment env = DisplayEnvironment(display);
+        if (!home.isEmpty()) {
+            env.insert("HOME", home);
+            for (const char* place : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+                env.remove(place);
+            FProcess.setWorkingDirectory(home);
+        }
+        FProcess.setProcessEnvironment(env);
         FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
         FProcess.start(ROLLBILD_EXE, arguments);
     }
@@ -170,15 +181,55 @@ public:
 
     // The viewable window titled "Rollbild", or 0; under a window manager it
     // sits inside the manager's frame, so the whole tree is searched.
-    Window WaitForWindow()
+    Window WaitForWindow() { return WaitForWindow("Rollbild"); }
+
+    // The viewable window with the title other than the one given, or 0.
+    Window WaitForWindow(const char* title, Window other = 0)
     {
         const auto deadline = Clock::now() + kStartBound;
         while (Clock::now() < deadline) {
-            if (Window w = FindWindow(DefaultRootWindow(FDisplay)))
+            if (Window w = FindWindow(DefaultRootWindow(FDisplay), title, other))
                 return w;
             std::this_thread::sleep_for(50ms);
         }
         return 0;
+    }
+
+    // Waits until no viewable window has the title, but for the one given.
+    bool WaitForNoWindow(const char* title, Window other = 0)
+    {
+        const auto deadline = Clock::now() + kStartBound;
+        while (Clock::now() < deadline) {
+            if (!FindWindow(DefaultRootWindow(FDisplay), title, other))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // A key typed on the keyboard, by its X key name ("Return", "a"),
+    // optionally with Control held; it goes to the window with the focus.
+    void Key(const char* name, bool control = false)
+    {
+        const KeyCode ctrl = XKeysymToKeycode(FDisplay, XK_Control_L);
+        const KeyCode key = XKeysymToKeycode(FDisplay, XStringToKeysym(name));
+        if (control)
+            XTestFakeKeyEvent(FDisplay, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(FDisplay, key, True, CurrentTime);
+        XTestFakeKeyEvent(FDisplay, key, False, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent(FDisplay, ctrl, False, CurrentTime);
+        XFlush(FDisplay);
+    }
+
+    // Types a text of lower-case letters, digits and dots.
+    void Type(const std::string& text)
+    {
+        for (const char c : text) {
+            const std::string name = c == '.' ? std::string("period") : std::string(1, c);
+            Key(name.c_str());
+            std::this_thread::sleep_for(10ms);
+        }
     }
 
     XWindowAttributes Attributes(Window w)
@@ -224,6 +275,20 @@ public:
                 pixels.push_back(XGetPixel(image, x, y));
         XDestroyImage(image);
         return pixels;
+    }
+
+    // What the window shows now, as an image.
+    QImage Shot(Window w)
+    {
+        const XWindowAttributes a = Attributes(w);
+        const std::vector<unsigned long> pixels = Region(w, 0, 0, a.width, a.height);
+        QImage image(a.width, a.height, QImage::Format_RGB32);
+        if (pixels.size() != static_cast<size_t>(a.width) * static_cast<size_t>(a.height))
+            return {};
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                image.setPixel(x, y, static_cast<QRgb>(pixels[static_cast<size_t>(y) * a.width + x]));
+        return image;
     }
 
     // What the window's picture area shows now, every second pixel.
@@ -386,7 +451,18 @@ private:
         return items;
     }
 
-    Window FindWindow(Window parentWindow)
+    // Windows come and go while the tree is walked; one that has gone
+    // raises BadWindow, which is no error here: it is just not found.
+    Window FindWindow(Window parentWindow, const char* title, Window other)
+    {
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Window found = FindWindowBelow(parentWindow, title, other);
+        XSync(FDisplay, False);
+        XSetErrorHandler(previous);
+        return found;
+    }
+
+    Window FindWindowBelow(Window parentWindow, const char* title, Window other)
     {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
@@ -399,12 +475,12 @@ private:
                 continue;
             char* name = nullptr;
             if (XFetchName(FDisplay, children[i], &name) && name) {
-                if (std::strcmp(name, "Rollbild") == 0)
+                if (std::strcmp(name, title) == 0 && children[i] != other)
                     found = children[i];
                 XFree(name);
             }
             if (!found)
-                found = FindWindow(children[i]);
+                found = FindWindowBelow(children[i], title, other);
         }
         if (children)
             XFree(children);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CurvePlace.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -69,6 +71,13 @@ TEST_P(RestoreTest, RestoringGivesTheLayoutsClientAreaCentredAndLeavesThePicture
     ASSERT_FALSE(firstPicture.empty()) << "the first picture never showed";
 
     EXPECT_TRUE(desktop.Maximised(window));
+    if (p.Scale == 1.0) {
+        // The first curve, drawn for the maximised view, where the Wayland
+        // test (test_wayland.cpp) finds it too.
+        const std::optional<curveplace::Extent> curve = curveplace::CurveAroundTheViewsMiddle(desktop.Shot(window));
+        ASSERT_TRUE(curve) << "no curve in the view";
+        EXPECT_EQ(*curve, curveplace::kFirstCurveAt96Dpi);
+    }
     const Geometry maximised = desktop.ClientGeometry(window);
     const FrameExtents maximisedFrame = desktop.Frame(window);
     EXPECT_EQ(maximised.width + maximisedFrame.left + maximisedFrame.right, p.ScreenWidth);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPalette>
@@ -403,6 +404,38 @@ TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
     EXPECT_EQ(bitmap.Width(), width);
     EXPECT_EQ(bitmap.Height(), height);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), bitmap.Bits()));
+}
+
+// The program shows its window maximised, as the application's start does;
+// its first picture is made for the maximised view, and restoring the
+// window returns to the layout's client area without drawing. The window
+// tests run this on Wayland too, where the compositor sizes the window.
+TEST_F(WindowTest, StartsMaximisedForTheMaximisedViewAndRestoresToTheLayoutsClientArea)
+{
+    QWidget* window = form->Handle();
+    form->Show(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (!(GFirstResizeDone && window->isMaximized()) && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    Pump(100);
+    ASSERT_TRUE(GFirstResizeDone) << "the window's first resize never came";
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_NE(window->size(), QSize(1296, 644)) << "the window was never maximised";
+    EXPECT_EQ(form->DrawingsStarted(), 1);
+    EXPECT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth()) << "a picture for the maximised view";
+    EXPECT_EQ(Picture().Height(), 2 * form->sbxRollbild->ClientHeight());
+    const PictureCopy first = CopyOfPicture();
+
+    window->showNormal();
+    timer.restart();
+    while (window->size() != QSize(1296, 644) && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    Pump(100);
+    EXPECT_EQ(window->size(), QSize(1296, 644));
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(form->DrawingsStarted(), 1);
+    EXPECT_TRUE(CopyOfPicture().Words == first.Words) << "restoring changed the picture";
 }
 
 TEST_F(WindowTest, WhichActionsDraw)

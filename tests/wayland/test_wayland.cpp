@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program on a Wayland desktop: a headless weston that
+// on_weston.sh starts for this test. What the program says to the
+// compositor is read from its own protocol log (WAYLAND_DEBUG=client); what
+// the user sees, from the compositor's screenshots.
+
+#include <gtest/gtest.h>
+
+#include "CurvePlace.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <optional>
+#include <ostream>
+
+namespace {
+
+constexpr int kBoundMs = 60000;  // against a hang, far beyond a sanitizer build's needs
+
+// One screenshot of the whole output, or a null image.
+QImage Screenshot()
+{
+    QTemporaryDir dir;
+    QProcess shooter;
+    shooter.setWorkingDirectory(dir.path());
+    shooter.start("weston-screenshooter", {});
+    if (!shooter.waitForFinished(30000) || shooter.exitCode() != 0)
+        return {};
+    const QStringList shots = QDir(dir.path()).entryList({"*.png"}, QDir::Files);
+    return shots.isEmpty() ? QImage() : QImage(dir.filePath(shots.front())).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// Task bars match the window to its desktop entry by the app id; the window
+// asks to be maximised before it is first shown and is given the whole
+// output; the first curve is drawn for that view, in its middle.
+TEST(WaylandTest, AppIdMaximisedStartAndTheFirstCurveInTheMiddleOfTheView)
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no Wayland compositor (this test runs through on_weston.sh)";
+    if (QStandardPaths::findExecutable("weston-screenshooter").isEmpty())
+        GTEST_SKIP() << "weston-screenshooter is not installed (Debian package weston)";
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("WAYLAND_DEBUG", "client");
+    env.remove("DISPLAY");
+    program.setProcessEnvironment(env);
+    program.start(ROLLBILD_EXE, {});
+    ASSERT_TRUE(program.waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
+
+    // The settled picture: two screenshots alike, with a curve in the view.
+    QImage shot, last;
+    std::optional<curveplace::Extent> curve;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kBoundMs) {
+        QThread::msleep(300);
+        shot = Screenshot();
+        ASSERT_FALSE(shot.isNull()) << "weston-screenshooter took no screenshot";
+        curve = curveplace::CurveAroundTheViewsMiddle(shot);
+        if (curve && shot == last)
+            break;
+        last = shot;
+    }
+    ASSERT_TRUE(curve && shot == last) << "the first picture never settled";
+
+    program.terminate();
+    program.waitForFinished(kBoundMs);
+    const QString log = QString::fromLocal8Bit(program.readAllStandardError());
+
+    EXPECT_TRUE(log.contains(R"(xdg_toplevel@)") && log.contains(R"(.set_app_id("io.github.rollbild.Rollbild"))"))
+        << "app id: " << log.section("set_app_id", 1, 1).section('\n', 0, 0).toStdString();
+    // Maximised is asked for before the first buffer is committed, and the
+    // first configure the program acknowledges gives it the whole output.
+    const qsizetype maximise = log.indexOf("set_maximized()");
+    const qsizetype firstBuffer = log.indexOf(QRegularExpression(R"(wl_surface@\d+\.attach\(wl_buffer@)"));
+    EXPECT_NE(maximise, -1) << "never asked to be maximised";
+    EXPECT_LT(maximise, firstBuffer) << "shown before it asked to be maximised";
+    const QRegularExpressionMatch configure =
+        QRegularExpression(R"(xdg_toplevel@\d+\.configure\((\d+), (\d+),)").match(log);
+    ASSERT_TRUE(configure.hasMatch()) << "no configure from the compositor";
+    EXPECT_EQ(configure.captured(1).toInt(), shot.width());
+    EXPECT_EQ(configure.captured(2).toInt(), shot.height());
+
+    // The first curve where it is on X11 (test_desktop.cpp): the picture,
+    // twice the scroll box's client area and scrolled by a quarter of its
+    // size, has its centre half that client area in, scroll bars included.
+    EXPECT_EQ(*curve, curveplace::kFirstCurveAt96Dpi);
+    EXPECT_GT(curveplace::View(shot)->width(), shot.width() * 9 / 10) << "the view spans the maximised window";
+}
