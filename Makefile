@@ -8,6 +8,7 @@
 # make soak      - the soak at length (1,000 rounds) on the sanitizer build
 # make fuzz      - a short libFuzzer run of every fuzz target (clang)
 # make fuzz-long - every fuzz target for FUZZ_SECONDS each
+# make screenshot - the README's picture (docs/rollbild.png) from the real program
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 # What building and running the program needs; the tests, the benchmark and
@@ -21,7 +22,7 @@ FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps build run install package test bench sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
+.PHONY: all deps build run install package test screenshot bench sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
 
 all: build
 
@@ -63,6 +64,11 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_TESTS=ON
 	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+SCREENSHOT_PACKAGES = $(RUN_PACKAGES) xvfb openbox imagemagick x11-utils
+screenshot: build
+	$(call install_missing,$(SCREENSHOT_PACKAGES))
+	tools/screenshot.sh $(BUILD)/rollbild docs/rollbild.png
 
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
