@@ -45,4 +45,11 @@ for _ in $(seq 300); do
 done
 [ -S "$runtime/$socket" ] || { cat "$runtime/weston.log"; echo "weston never opened its socket"; exit 1; }
 
+# Under LeakSanitizer, what Qt's Wayland platform keeps until exit is added
+# to the suppressions in use.
+if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]]; then
+    cat "${BASH_REMATCH[1]}" "$(dirname "$0")/../sanitize/lsan-wayland.supp" > "$runtime/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[1]}/suppressions=$runtime/lsan.supp}
+fi
+
 XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland ROLLBILD_TEST_PLATFORM=wayland "$@"
