@@ -1,7 +1,7 @@
 # Installing Rollbild on a Linux desktop and packing it as a Debian package.
 #
-#   cmake --install build [--prefix DIR]   the program, its desktop entry, icon
-#                                           and AppStream metadata
+#   cmake --install build [--prefix DIR]   the program, its desktop entry, icon,
+#                                           AppStream metadata and manual pages
 #   cmake --build build --target package    build/rollbild_<version>-1_<arch>.deb
 #
 # Every file name the desktop sees carries the application's id.
@@ -48,6 +48,35 @@ foreach(size ${ROLLBILD_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${ROLLBILD_APP_ID}.png)
 endforeach()
+
+# The manual pages, English and German, are installed compressed, as Debian
+# wants them: gzip -9n stores no name and no time, so the same text always
+# gives the same bytes.
+find_program(ROLLBILD_GZIP gzip REQUIRED)
+set(ROLLBILD_COMPRESSED_DIR ${CMAKE_BINARY_DIR}/compressed)
+set(ROLLBILD_COMPRESSED_FILES)
+function(rollbild_compress source output)
+  set(output ${ROLLBILD_COMPRESSED_DIR}/${output})
+  get_filename_component(folder ${output} DIRECTORY)
+  get_filename_component(copy ${output} NAME_WLE)
+  set(copy ${folder}/${copy})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${ROLLBILD_GZIP} -9nf ${copy}
+    DEPENDS ${source}
+    VERBATIM)
+  set(ROLLBILD_COMPRESSED_FILES ${ROLLBILD_COMPRESSED_FILES} ${output} PARENT_SCOPE)
+endfunction()
+rollbild_compress(${ROLLBILD_PACKAGING_DIR}/rollbild.1 man/rollbild.1.gz)
+rollbild_compress(${ROLLBILD_PACKAGING_DIR}/rollbild.de.1 man/de/rollbild.1.gz)
+add_custom_target(rollbild_compressed ALL DEPENDS ${ROLLBILD_COMPRESSED_FILES})
+
+install(FILES ${ROLLBILD_COMPRESSED_DIR}/man/rollbild.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${ROLLBILD_COMPRESSED_DIR}/man/de/rollbild.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 
 # The Debian package. Its dependencies are read from the binary by
 # dpkg-shlibdeps; saving TIFF needs Qt's TIFF plugin, which no library

@@ -1,6 +1,6 @@
 // What a user's desktop gets from Rollbild: the files an install puts in
-// place, the Debian package, and the desktop entry and AppStream metadata as
-// Debian's own validators see them.
+// place, the Debian package, and the desktop entry, AppStream metadata and
+// manual pages as Debian's own tools see them.
 
 #include <gtest/gtest.h>
 
@@ -39,19 +39,40 @@ const std::vector<std::string> kInstalledFiles = {
     "share/icons/hicolor/48x48/apps/io.github.rollbild.Rollbild.png",
     "share/icons/hicolor/64x64/apps/io.github.rollbild.Rollbild.png",
     "share/icons/hicolor/scalable/apps/io.github.rollbild.Rollbild.svg",
+    "share/man/de/man1/rollbild.1.gz",
+    "share/man/man1/rollbild.1.gz",
     "share/metainfo/io.github.rollbild.Rollbild.metainfo.xml",
+};
+
+// An installed file that is a file of the source tree, as it is or
+// compressed.
+struct CopiedFile {
+    std::string Installed;
+    std::string Source;
+    bool Compressed;
+};
+const std::vector<CopiedFile> kManualPageFiles = {
+    {"share/man/man1/rollbild.1.gz", "packaging/rollbild.1", true},
+    {"share/man/de/man1/rollbild.1.gz", "packaging/rollbild.de.1", true},
 };
 
 struct ToolRun {
     bool Started = false;
     int ExitCode = -1;
-    QString Output;  // standard output and error together
+    QString Output;  // standard output, with standard error unless the channels are separate
+    QString Errors;  // standard error, where the channels are separate
+    QByteArray Bytes;  // Output's bytes as they came
 };
 
-ToolRun RunTool(const QString& program, const QStringList& arguments)
+enum class Channels { Merged, Separate };
+
+ToolRun RunTool(const QString& program, const QStringList& arguments, Channels channels = Channels::Merged,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(channels == Channels::Merged ? QProcess::MergedChannels
+                                                               : QProcess::SeparateChannels);
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ToolRun run;
     run.Started = process.waitForStarted(30000);
@@ -59,8 +80,22 @@ ToolRun RunTool(const QString& program, const QStringList& arguments)
         return run;
     process.waitForFinished(240000);
     run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Output = QString::fromLocal8Bit(process.readAll());
+    run.Bytes = process.readAllStandardOutput();
+    run.Output = QString::fromUtf8(run.Bytes);
+    if (channels == Channels::Separate)
+        run.Errors = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The environment Debian's checkers run man in: no locale but C.UTF-8, no
+// settings of the user's.
+QProcessEnvironment PlainEnvironment()
+{
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("MANWIDTH", "80");
+    return environment;
 }
 
 std::string Shown(const ToolRun& run) { return run.Output.toStdString(); }
@@ -87,6 +122,38 @@ QByteArray Contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Expects each file below root to be its source: as it is, or compressed as
+// Debian wants it, by gzip at its best, with neither the file's name nor a
+// time in the header, so that the same text always gives the same bytes.
+void ExpectCopiesOfTheirSources(const QString& root, const std::vector<CopiedFile>& copies)
+{
+    for (const CopiedFile& copy : copies) {
+        SCOPED_TRACE(copy.Installed);
+        const QString path = QDir(root).filePath(QString::fromStdString(copy.Installed));
+        const QByteArray source = Contents(ROLLBILD_SOURCE_DIR "/" + QString::fromStdString(copy.Source));
+        ASSERT_FALSE(source.isEmpty());
+        if (!copy.Compressed) {
+            EXPECT_EQ(Contents(path).toStdString(), source.toStdString());
+            continue;
+        }
+        const QByteArray gz = Contents(path);
+        ASSERT_GE(gz.size(), 18);
+        EXPECT_EQ(gz.left(3), QByteArray("\x1f\x8b\x08", 3)) << "gzip, deflated";
+        EXPECT_EQ(gz[3] & 0x18, 0) << "no file name, no comment";
+        EXPECT_EQ(gz.mid(4, 4), QByteArray(4, '\0')) << "no time";
+        EXPECT_EQ(gz[8], 2) << "best compression (-9)";
+        const ToolRun unpacked = RunTool("gzip", {"-dc", path}, Channels::Separate);
+        EXPECT_EQ(unpacked.ExitCode, 0) << unpacked.Errors.toStdString();
+        EXPECT_EQ(unpacked.Bytes.toStdString(), source.toStdString());
+    }
+}
+
+// Installs the build into prefix, as `make install` does.
+ToolRun Install(const QTemporaryDir& prefix)
+{
+    return RunTool(ROLLBILD_CMAKE, {"--install", ROLLBILD_BUILD_DIR, "--prefix", prefix.path()});
 }
 
 // The version of the newest release the metainfo file names (the first one).
@@ -155,12 +222,13 @@ TEST(MetainfoTest, PassesAppstreamcliValidate)
 
 // An install into an empty prefix puts exactly the listed files in place:
 // the program, its desktop entry, its icon as SVG and at every usual size,
-// and its AppStream metadata, all named by the application's id.
+// and its AppStream metadata, all named by the application's id; its manual
+// pages, English and German.
 TEST(InstallTest, PutsExactlyTheListedFilesInPlace)
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    const ToolRun run = RunTool(ROLLBILD_CMAKE, {"--install", ROLLBILD_BUILD_DIR, "--prefix", prefix.path()});
+    const ToolRun run = Install(prefix);
     ASSERT_TRUE(run.Started);
     ASSERT_EQ(run.ExitCode, 0) << Shown(run);
 
@@ -196,10 +264,60 @@ TEST(InstallTest, PutsExactlyTheListedFilesInPlace)
         xml.readNext();
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
 
+    ExpectCopiesOfTheirSources(prefix.path(), kManualPageFiles);
+
     // The metainfo's launchable, the desktop entry and the icon agree.
     if (!QStandardPaths::findExecutable("appstreamcli").isEmpty()) {
         const ToolRun tree = RunTool("appstreamcli", {"validate-tree", "--no-net", prefix.path()});
         EXPECT_EQ(tree.ExitCode, 0) << Shown(tree);
+    }
+}
+
+// The manual pages, English and German, with the sections each has.
+struct ManualPage {
+    const char* Installed;
+    std::vector<std::string> Sections;
+};
+const ManualPage kManualPages[] = {
+    {"share/man/man1/rollbild.1.gz",
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS"}},
+    {"share/man/de/man1/rollbild.1.gz",
+     {"BEZEICHNUNG", "ÜBERSICHT", "BESCHREIBUNG", "OPTIONEN", "DATEIEN", "UMGEBUNGSVARIABLEN", "EXIT-STATUS"}},
+};
+
+// Each installed manual page reads through man without a word from groff,
+// with every warning on, as lintian reads it; it has the sections of its
+// language, the German ones translating the English; and its whatis entry,
+// what apropos and whatis show, names the program with a summary.
+TEST(ManualPageTest, EachPageReadsCleanlyWithItsSections)
+{
+    REQUIRE_TOOL("man", "man-db");
+    REQUIRE_TOOL("lexgrog", "man-db");
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const ToolRun install = Install(prefix);
+    ASSERT_EQ(install.ExitCode, 0) << Shown(install);
+
+    const QRegularExpression heading(QStringLiteral("^\\p{Lu}[\\p{Lu} -]*$"));
+    for (const ManualPage& page : kManualPages) {
+        SCOPED_TRACE(page.Installed);
+        const QString path = prefix.filePath(page.Installed);
+        const ToolRun shown =
+            RunTool("man", {"--warnings", "-E", "UTF-8", "-l", path}, Channels::Separate, PlainEnvironment());
+        ASSERT_TRUE(shown.Started);
+        EXPECT_EQ(shown.ExitCode, 0) << shown.Errors.toStdString();
+        EXPECT_TRUE(shown.Errors.trimmed().isEmpty()) << "groff says:\n" << shown.Errors.toStdString();
+        std::vector<std::string> sections;
+        for (const QString& line : shown.Output.split('\n')) {
+            if (heading.match(line).hasMatch())
+                sections.push_back(line.toStdString());
+        }
+        EXPECT_EQ(sections, page.Sections) << shown.Output.toStdString();
+
+        const ToolRun whatis = RunTool("lexgrog", {path}, Channels::Separate, PlainEnvironment());
+        EXPECT_EQ(whatis.ExitCode, 0) << "no whatis entry: " << whatis.Errors.toStdString();
+        EXPECT_TRUE(whatis.Output.contains(QRegularExpression(": \"rollbild - \\S.*\"$")))
+            << whatis.Output.toStdString();
     }
 }
 
