@@ -1,6 +1,6 @@
 // What a user's desktop gets from Rollbild: the files an install puts in
-// place, the Debian package, and the desktop entry, AppStream metadata and
-// manual pages as Debian's own tools see them.
+// place, the Debian package, and the desktop entry, AppStream metadata,
+// manual pages and package as Debian's own tools see them.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -44,6 +46,14 @@ const std::vector<std::string> kInstalledFiles = {
     "share/metainfo/io.github.rollbild.Rollbild.metainfo.xml",
 };
 
+// What the Debian package carries beyond an install, below /usr: the
+// copyright file, the changelog and lintian's overrides.
+const std::vector<std::string> kPackageOnlyFiles = {
+    "share/doc/rollbild/changelog.Debian.gz",
+    "share/doc/rollbild/copyright",
+    "share/lintian/overrides/rollbild",
+};
+
 // An installed file that is a file of the source tree, as it is or
 // compressed.
 struct CopiedFile {
@@ -54,6 +64,11 @@ struct CopiedFile {
 const std::vector<CopiedFile> kManualPageFiles = {
     {"share/man/man1/rollbild.1.gz", "packaging/rollbild.1", true},
     {"share/man/de/man1/rollbild.1.gz", "packaging/rollbild.de.1", true},
+};
+const std::vector<CopiedFile> kPackageOnlyCopies = {
+    {"share/doc/rollbild/changelog.Debian.gz", "packaging/changelog.Debian", true},
+    {"share/doc/rollbild/copyright", "packaging/copyright", false},
+    {"share/lintian/overrides/rollbild", "packaging/lintian-overrides", false},
 };
 
 struct ToolRun {
@@ -97,6 +112,18 @@ QProcessEnvironment PlainEnvironment()
     environment.insert("MANWIDTH", "80");
     return environment;
 }
+
+// Sets the process's umask for as long as it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : FSaved(::umask(mask)) {}
+    ~Umask() { ::umask(FSaved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t FSaved;
+};
 
 std::string Shown(const ToolRun& run) { return run.Output.toStdString(); }
 
@@ -324,18 +351,26 @@ TEST(ManualPageTest, EachPageReadsCleanlyWithItsSections)
 // cpack first brings the build tree up to date (its preinstall step, as
 // `make package` does), so this runs on a built tree, as `make test` leaves it.
 //
-// The Debian package holds the installed files under /usr, depends on what
-// dpkg-shlibdeps found in the binary and on Qt's TIFF plugin, and names its
-// maintainer, section and description; its version is the metainfo's newest
-// release.
-TEST(PackageTest, HoldsTheFilesAndTheControlFields)
+// The Debian package holds the installed files under /usr, with its
+// copyright file, changelog and lintian's overrides; it depends on what
+// dpkg-shlibdeps found in the binary, on Qt's TIFF plugin and on Qt's
+// translations, recommends Qt's Wayland plugin, and names its maintainer,
+// section and description; its version is the metainfo's newest release and
+// the changelog's newest entry. Lintian, Debian's package checker, finds no
+// error and no warning in it, even when it was packed under a umask that
+// lets the group write.
+TEST(PackageTest, HoldsTheFilesAndFieldsAndPassesLintian)
 {
     REQUIRE_TOOL("dpkg-deb", "dpkg");
     REQUIRE_TOOL("dpkg-shlibdeps", "dpkg-dev");
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    const ToolRun pack = RunTool(ROLLBILD_CPACK, {"-G", "DEB", "--config", ROLLBILD_BUILD_DIR "/CPackConfig.cmake",
-                                              "-B", out.path()});
+    ToolRun pack;
+    {
+        const Umask groupWritable(0002);
+        pack = RunTool(ROLLBILD_CPACK, {"-G", "DEB", "--config", ROLLBILD_BUILD_DIR "/CPackConfig.cmake", "-B",
+                                        out.path()});
+    }
     ASSERT_TRUE(pack.Started);
     ASSERT_EQ(pack.ExitCode, 0) << Shown(pack);
     const QStringList debs = QDir(out.path()).entryList({"rollbild_*.deb"}, QDir::Files);
@@ -352,9 +387,17 @@ TEST(PackageTest, HoldsTheFilesAndTheControlFields)
     }
     std::sort(files.begin(), files.end());
     std::vector<std::string> expected;
-    for (const std::string& f : kInstalledFiles)
-        expected.push_back("./usr/" + f);
+    for (const auto* list : {&kInstalledFiles, &kPackageOnlyFiles}) {
+        for (const std::string& f : *list)
+            expected.push_back("./usr/" + f);
+    }
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
+    QTemporaryDir unpacked;
+    ASSERT_TRUE(unpacked.isValid());
+    const ToolRun extract = RunTool("dpkg-deb", {"-x", deb, unpacked.path()});
+    ASSERT_EQ(extract.ExitCode, 0) << Shown(extract);
+    ExpectCopiesOfTheirSources(unpacked.filePath("usr"), kPackageOnlyCopies);
 
     const ToolRun info = RunTool("dpkg-deb", {"-f", deb});
     ASSERT_EQ(info.ExitCode, 0) << Shown(info);
@@ -363,6 +406,10 @@ TEST(PackageTest, HoldsTheFilesAndTheControlFields)
     EXPECT_EQ(fields["Package"], "rollbild");
     ASSERT_FALSE(NewestRelease().isEmpty());
     EXPECT_EQ(fields["Version"], NewestRelease().toStdString() + "-1");
+    const ToolRun changelog =
+        RunTool("dpkg-parsechangelog", {"-l", ROLLBILD_SOURCE_DIR "/packaging/changelog.Debian", "-S", "Version"});
+    EXPECT_EQ(changelog.ExitCode, 0) << Shown(changelog);
+    EXPECT_EQ(changelog.Output.trimmed().toStdString(), fields["Version"]) << "the changelog's newest entry";
     EXPECT_EQ(fields["Architecture"], arch.Output.trimmed().toStdString());
     EXPECT_TRUE(QString::fromStdString(fields["Maintainer"]).contains(QRegularExpression("^.+ <.+@.+>$")))
         << fields["Maintainer"];
@@ -374,9 +421,23 @@ TEST(PackageTest, HoldsTheFilesAndTheControlFields)
         EXPECT_LE(line.size(), 80) << "a control file's lines stay within 80 columns: " << line.toStdString();
 
     const std::vector<std::string> depends = DependedPackages(fields["Depends"]);
-    for (const char* needed : {"qt6-image-formats-plugins", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6",
-                               "libstdc++6"}) {
+    for (const char* needed : {"qt6-image-formats-plugins", "qt6-translations-l10n", "libqt6widgets6", "libqt6gui6",
+                               "libqt6core6", "libc6", "libstdc++6"}) {
         EXPECT_EQ(std::count(depends.begin(), depends.end(), needed), 1)
             << needed << " missing from Depends: " << fields["Depends"];
     }
+    EXPECT_EQ(DependedPackages(fields["Recommends"]), std::vector<std::string>{"qt6-wayland"});
+
+    if (QStandardPaths::findExecutable("lintian").isEmpty()) {
+        GTEST_SKIP() << "lintian is not installed (Debian package lintian)";
+    }
+    const ToolRun lintian = RunTool("lintian", {deb});
+    ASSERT_TRUE(lintian.Started);
+    QStringList faults;
+    for (const QString& line : lintian.Output.split('\n')) {
+        if (line.startsWith("E: ") || line.startsWith("W: "))
+            faults.append(line);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << "lintian's errors and warnings:\n" << faults.join('\n').toStdString();
+    EXPECT_EQ(lintian.ExitCode, 0) << Shown(lintian);
 }
