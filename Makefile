@@ -16,7 +16,7 @@ RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plug
                    libsleef-dev libxcb1-dev
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
-                   openbox desktop-file-utils appstream lintian man-db
+                   openbox desktop-file-utils appstream lintian man-db python3-debian
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
