@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # make run       - install what is missing, build, start Rollbild
 # make test      - install what is missing, build, run every test
 # make install   - Rollbild with its menu entry, icon, AppStream metadata and

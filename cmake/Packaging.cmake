@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installing Rollbild on a Linux desktop and packing it as a Debian package.
 #
 #   cmake --install build [--prefix DIR]   the program, its desktop entry, icon,

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Checks that every tracked file names its licence once, as the package's
 copyright file says.
 

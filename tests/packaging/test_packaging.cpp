@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a user's desktop gets from Rollbild: the files an install puts in
 // place, the Debian package, and the desktop entry, AppStream metadata,
 // manual pages and package as Debian's own tools see them.
