@@ -1,7 +1,9 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # make run       - install what is missing, build, start Rollbild
 # make test      - install what is missing, build, run every test
-# make install   - Rollbild with its menu entry, icon and AppStream metadata
-#                  under PREFIX (default /usr/local; sudo only where needed)
+# make install   - Rollbild with its menu entry, icon, AppStream metadata and
+#                  manual page under PREFIX (default /usr/local; sudo only where needed)
 # make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb
 # make bench     - the tracer's benchmarks
 # make sanitize  - the tests again, built with AddressSanitizer and UBSan
@@ -13,10 +15,12 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 # What building and running the program needs; the tests, the benchmark and
 # the fuzzers add theirs.
-RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins libsleef-dev libxcb1-dev
+RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
+                   libsleef-dev libxcb1-dev
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
-                   openbox desktop-file-utils appstream weston qt6-wayland libweston-10-dev
+                   openbox desktop-file-utils appstream lintian man-db python3-debian \
+                   weston qt6-wayland libweston-10-dev
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -49,7 +53,7 @@ run: build
 
 # The nearest folder of PREFIX that exists decides whether sudo is needed.
 install: build
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild_icon
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild_icon rollbild_compressed
 	@dir="$(PREFIX)"; while [ ! -d "$$dir" ]; do dir=$$(dirname "$$dir"); done; \
 	if [ -w "$$dir" ]; then run=""; else run="$(SUDO)"; fi; \
 	echo "$$run cmake --install $(BUILD) --prefix $(PREFIX)"; \

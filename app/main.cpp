@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Rollbild: draws rolling-circle curves.
 
 #include "Application.h"

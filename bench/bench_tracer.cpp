@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fast drawing of whole curves by the tracer, into a picture of the size
 // the window gives it at its layout size, beside a bare step loop of the
 // same formula (system sine and cosine, one step at a time) as the

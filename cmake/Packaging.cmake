@@ -1,8 +1,12 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installing Rollbild on a Linux desktop and packing it as a Debian package.
 #
-#   cmake --install build [--prefix DIR]   the program, its desktop entry, icon
-#                                           and AppStream metadata
-#   cmake --build build --target package    build/rollbild_<version>-1_<arch>.deb
+#   cmake --install build [--prefix DIR]   the program, its desktop entry, icon,
+#                                           AppStream metadata and manual pages
+#   cmake --build build --target package    build/rollbild_<version>-1_<arch>.deb,
+#                                           with these and the files Debian asks
+#                                           of a package
 #
 # Every file name the desktop sees carries the application's id.
 
@@ -10,6 +14,11 @@ include(GNUInstallDirs)
 
 set(ROLLBILD_VERSION 1.0.0)  # the newest release in the metainfo file
 set(ROLLBILD_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+
+# Folders an install creates are 0755 whatever the umask of whoever builds:
+# a package with group-writable folders is one Debian refuses.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The program links system libraries only: an installed copy needs no
 # library search path of its own (Qt's project set-up would give it one).
@@ -48,10 +57,54 @@ foreach(size ${ROLLBILD_ICON_SIZES})
           RENAME ${ROLLBILD_APP_ID}.png)
 endforeach()
 
+# The manual pages, English and German, and the package's changelog are
+# installed compressed, as Debian wants them: gzip -9n stores no name and no
+# time, so the same text always gives the same bytes.
+find_program(ROLLBILD_GZIP gzip REQUIRED)
+set(ROLLBILD_COMPRESSED_DIR ${CMAKE_BINARY_DIR}/compressed)
+set(ROLLBILD_COMPRESSED_FILES)
+function(rollbild_compress source output)
+  set(output ${ROLLBILD_COMPRESSED_DIR}/${output})
+  get_filename_component(folder ${output} DIRECTORY)
+  get_filename_component(copy ${output} NAME_WLE)
+  set(copy ${folder}/${copy})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${ROLLBILD_GZIP} -9nf ${copy}
+    DEPENDS ${source}
+    VERBATIM)
+  set(ROLLBILD_COMPRESSED_FILES ${ROLLBILD_COMPRESSED_FILES} ${output} PARENT_SCOPE)
+endfunction()
+rollbild_compress(${ROLLBILD_PACKAGING_DIR}/rollbild.1 man/rollbild.1.gz)
+rollbild_compress(${ROLLBILD_PACKAGING_DIR}/rollbild.de.1 man/de/rollbild.1.gz)
+rollbild_compress(${ROLLBILD_PACKAGING_DIR}/changelog.Debian doc/changelog.Debian.gz)
+add_custom_target(rollbild_compressed ALL DEPENDS ${ROLLBILD_COMPRESSED_FILES})
+
+install(FILES ${ROLLBILD_COMPRESSED_DIR}/man/rollbild.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${ROLLBILD_COMPRESSED_DIR}/man/de/rollbild.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+# What only the Debian package carries (component "debian", left out of a
+# plain install): the licence in Debian's machine-readable form and the
+# package's changelog, in the folder named after the package, and lintian's
+# overrides.
+install(FILES ${ROLLBILD_PACKAGING_DIR}/copyright
+              ${ROLLBILD_COMPRESSED_DIR}/doc/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/rollbild
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${ROLLBILD_PACKAGING_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME rollbild
+        COMPONENT debian EXCLUDE_FROM_ALL)
+
 # The Debian package. Its dependencies are read from the binary by
-# dpkg-shlibdeps; saving TIFF needs Qt's TIFF plugin, which no library
-# dependency names. Set ROLLBILD_PACKAGE_MAINTAINER to whoever builds the
-# package for others.
+# dpkg-shlibdeps; saving TIFF needs Qt's TIFF plugin, and the toolkit's own
+# texts in German need Qt's translations, which no library dependency names.
+# On Wayland, Qt's Wayland plugin lets the program run natively; without it
+# Qt runs it through XWayland. Set ROLLBILD_PACKAGE_MAINTAINER to whoever
+# builds the package for others.
 set(ROLLBILD_PACKAGE_MAINTAINER "Rollbild developers <rollbild@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
@@ -74,5 +127,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ROLLBILD_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-image-formats-plugins)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# One package of everything: what a plain install puts in place and the
+# Debian component.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 include(CPack)

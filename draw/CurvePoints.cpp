@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "CurvePoints.h"
 #include "SinCos.h"
 #include "TrochoidFormula.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The pixels of one curve's steps. Every pass computes its points here: a
 // live drawing one step at a time, a fast one thousands at a time on both

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The points of a fast pass, computed ahead in batches on both cores and
 // handed out in step order. A fast pass handles no events, so nothing the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The trochoid tracer: walks the curve parameter t in steps of 0.001, one
 // pixel per step, in a counting pass that finds how many steps the curve

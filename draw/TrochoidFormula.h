@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The curve's formula and its pixels, written once for every pass: the
 // step-by-step and the batched computation (plain IEEE operations) and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzzes the runtime's number-text conversions: text to double under the
 // C, German, French and US number formats, text to a 32-bit whole number,
 // and the up-down's reading of its edit. Each result is checked against a

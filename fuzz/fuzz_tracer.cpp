@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzzes the tracer: random R, r and d (huge, tiny, negative, not finite or
 // any bit pattern at all), kind, colour-change text, automatic colour, pen
 // colour and picture size. Each curve is drawn twice into a fresh picture,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Draws Rollbild's icon, the curve the program shows first: a wheel of
 // radius 120 rolling inside a circle of radius 280, the pen 75 from the
 // wheel's centre, on the program's black background, its colour running

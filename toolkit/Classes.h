@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The object and component base: ownership by name, properties and events
 // as the stored layout gives them, and the guard every event runs under.

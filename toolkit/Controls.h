@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The control base: a control wraps one widget of the underlying toolkit;
 // a windowed control holds others and lays them out by Align and Anchors

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The save-picture dialog and the plain message box, both modal and both
 // answered through the platform seam.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The extra controls: the bevelled panel, the edit with a caption label
 // beside it, and the radio group.

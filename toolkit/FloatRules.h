@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program's floating-point rules: invalid operation, division by zero
 // and overflow raise an error where they happen; underflow and inexact

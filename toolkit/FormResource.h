@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The stored layout of a window: one table of components, read by the
 // loader to build the window. Nothing here runs a handler.

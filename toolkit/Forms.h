@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window: a windowed control with a caption, a size and a place on the
 // desktop, built from the stored layout of its class.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Graphics.h"
 #include "PictureWriter.h"
 #include "QtBridge.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The picture's view: the image control that shows a picture, and the
 // scroll box that scrolls over it.

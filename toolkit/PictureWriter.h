@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Encoding the picture for a file. Toolkit-internal: it speaks Qt types.
 

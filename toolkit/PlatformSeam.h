@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Everything modal or outside the program goes through one seam: the save
 // dialog, message boxes, the standard error report and the clipboard. The

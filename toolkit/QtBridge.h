@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Inside the toolkit (and for tests that drive real widgets): how our
 // objects map to the widget toolkit's.

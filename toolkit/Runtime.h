@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The runtime the program relies on: errors as exceptions, number texts by
 // the user's locale, a seeded random generator, sleeping and the tick count.

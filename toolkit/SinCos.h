@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Sine and cosine of many angles at once, with the widest vector unit the
 // processor has (chosen once at start-up). The one-angle form runs the same

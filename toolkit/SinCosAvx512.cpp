@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sine and cosine, 8 lanes at a time.
 
 #include <immintrin.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The per-instruction-set routines behind SinCosBatch; each lives in a file
 // compiled for its instruction set and runs only where the processor has it.

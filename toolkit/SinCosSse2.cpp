@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sine and cosine, 2 lanes at a time.
 
 #include <emmintrin.h>

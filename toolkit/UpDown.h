@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The up-down: a vertical spinner bound to an edit, whose text holds the
 // value. A step first takes the edit's text as the position (when it reads

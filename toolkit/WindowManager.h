@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Inside the toolkit: whether something on the desktop maximises, restores
 // and places windows.

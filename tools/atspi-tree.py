@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Prints a running application's accessible tree as a screen reader reads it.
 
 Reads the desktop's assistive-technology bus (AT-SPI over D-Bus) through

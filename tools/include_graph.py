@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Prints the include graph of Rollbild's sources and checks the layering.
 
     tools/include_graph.py [ROOT]           the graph of toolkit/'s units

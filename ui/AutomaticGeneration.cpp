@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The automatic generation: random curves one after another, about every
 // five seconds, until stopped; the single drawing; the fast-draw switch.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's plumbing (binding the layout's components and handlers,
 // the tracer's questions), the first drawing at the first resize and the
 // drawing command.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The main window: its controls, the drawing command, the first drawing at
 // the first resize, the automatic generation and the picture commands. It

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stored layout of the main window, as data: the toolkit builds the
 // window from it. Bounds are at 96 dpi.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture commands: clear, fitted view and back, copy, save.
 
 #include "Application.h"

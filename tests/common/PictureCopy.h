@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A copy of a picture's pixels, to compare a picture before and after, or
 // with another one.

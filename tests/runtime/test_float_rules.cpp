@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floating-point rules the drawing relies on: each fault raises its
 // error where it happens, rounding is to nearest with ties to even, and a
 // coordinate is the low 32 bits of the rounded value.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Number texts: text to double by the locale, text to a whole number, and
 // whole numbers as plain text. No application object: the runtime alone.
 

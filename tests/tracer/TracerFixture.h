@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared support of the tracer tests: a host that answers the tracer's
 // questions as a test sets them, and a picture to draw into. No window, no

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fast drawing computes its points in batches on both cores; the pictures,
 // step counts and faults it gives must be exactly those of drawing the
 // same curve step by step, with every sine and cosine routine the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tracer on its own: step counts of the counting and the plotting pass,
 // the colour-change interval, the automatic colour ramp, faults, the kind
 // guard, the picture hidden during fast drawing, and what a live drawing

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared support of the window tests: an offscreen application for the
 // whole test program, the real main window built from its layout, a seam

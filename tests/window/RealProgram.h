@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The real executable on a virtual X display (Xvfb), optionally with a
 // window manager (openbox), seen and driven from outside as a user's desktop

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window as a screen reader meets it: the accessibility tree of the
 // real window read through Qt's accessibility interface, the same objects the
 // desktop's assistive-technology bus is given. Every object a user can focus

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Closing the window while the program is busy: the real executable runs on
 // a virtual X display (Xvfb), is clicked through the XTest extension and is
 // closed the way a window manager closes a window, with a WM_DELETE_WINDOW

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program on a desktop: how its window is placed and restored with
 // and without a window manager, that no argument changes it, and that its
 // window class is the one the desktop entry names. Each test starts the real

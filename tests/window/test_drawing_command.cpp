@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The drawing command, driven through the real window: the fields a user
 // types into, the buttons a user clicks, and the picture that comes out.
 

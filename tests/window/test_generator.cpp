@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The automatic generation: "Start der automatische Erzeugung", "Stop der
 // automatische Erzeugung", "Start" and the "Schnelles Zeichnen" switch.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture commands: "Grafik löschen", "Grafik einpassen" / "Grafik
 // entzerren", "Grafik kopieren" and "Grafik speichern", through the real
 // window, its buttons and the picture they act on.

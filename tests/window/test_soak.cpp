@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Soak through the real window: generator rounds with the wait driven fast,
 // odd texts typed into the parameter fields, and the picture commands mixed
 // in. After every round the flags and buttons must be consistent, a plain

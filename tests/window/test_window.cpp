@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window as a user meets it: every control where the layout puts
 // it, the colour lists, which actions draw and which do not, the up-downs.
 
