@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+
 # Makes the README's picture from the real program: Rollbild on a virtual
 # X display (Xvfb) with openbox, its window maximised with its first curve,
 # taken once the picture has stopped changing.

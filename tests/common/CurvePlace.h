@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where a screenshot shows the curve: the picture's view is the black area
 // in the middle of the window, and the curve the pixels in it that are not

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a command on a headless Wayland compositor of its own: weston's
 # headless backend with its software renderer, a 1600 x 1000 output, no
 # panel, a seat (test_seat.c) and its debug protocols (screenshots). The

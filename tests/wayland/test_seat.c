@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
+
 /* A seat with a keyboard and a pointer for weston's headless backend, which
  * has none. Without a seat a Wayland client can neither take the clipboard
  * nor receive keyboard focus, and Qt's input handling expects one; a user's

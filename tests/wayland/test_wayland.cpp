@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program on a Wayland desktop: a headless weston that
 // on_weston.sh starts for this test. What the program says to the
 // compositor is read from its own protocol log (WAYLAND_DEBUG=client); what

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the program leaves on disk: it keeps nothing between runs and writes
 // only the pictures the user saves. The real executable runs in a fresh home
 // of its own on a virtual X display with openbox, clicked and typed into

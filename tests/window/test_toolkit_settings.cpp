@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The toolkit's settings are neither read nor written. CTest runs this with
 // a home of its own that holds the file dialog's settings as the toolkit
 // keeps them (tests/window/data/home), naming another folder everywhere:

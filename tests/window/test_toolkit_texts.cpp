@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The widget toolkit's own texts, as the user meets them around the
 // program's controls: the save dialog, and the context menus of an edit and
 // of the picture's scroll bar. They are German in every locale, as the
