@@ -72,8 +72,11 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         const std::string path = xvfb.toStdString();
+        // -noreset: an X server resets when its last client leaves and
+        // refuses connections meanwhile; between two programs of one test
+        // there may be no client for a moment.
         std::vector<std::string> args = {path, "-displayfd", "3", "-screen", "0", screen,
-                                         "-dpi", "96", "-nolisten", "tcp"};
+                                         "-dpi", "96", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

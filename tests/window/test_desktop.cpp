@@ -15,6 +15,9 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <iostream>
+#include <string>
+
 // Last: it brings Xlib, whose macros break Qt headers included after it.
 #include "RealProgram.h"
 
@@ -143,11 +146,24 @@ std::vector<unsigned long> ShownWith(const std::string& displayName, const QStri
 {
     Desktop desktop(displayName);
     Program program(displayName, arguments);
-    if (!program.Process().waitForStarted(30000) || !desktop.Connected())
-        return {};
+    // Says why nothing was shown, with how the program stands.
+    auto nothing = [&](const char* why) {
+        QProcess& p = program.Process();
+        std::cerr << arguments.join(' ').toStdString() << ": " << why << " (program "
+                  << (p.state() == QProcess::NotRunning ? "ended, exit code " + std::to_string(p.exitCode())
+                                                        : std::string("running"))
+                  << ")\n";
+        return std::vector<unsigned long>{};
+    };
+    if (!program.Process().waitForStarted(30000))
+        return nothing("not started");
+    if (!desktop.Connected())
+        return nothing("the display refused the test's connection");
     const Window window = desktop.WaitForWindow();
-    if (window == 0 || desktop.SettledPicture(window).empty())
-        return {};
+    if (window == 0)
+        return nothing("no window");
+    if (desktop.SettledPicture(window).empty())
+        return nothing("no settled picture");
     std::vector<unsigned long> shown = LowerPart(desktop, window);
     desktop.RequestClose(window);
     program.Process().waitForFinished(kExitBoundMs);
