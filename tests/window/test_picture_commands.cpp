@@ -621,6 +621,93 @@ TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
 INSTANTIATE_TEST_SUITE_P(Views, PictureCopyTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Fitted" : "OneToOne"); });
 
+// A paste as "image/bmp" gets the bytes of the picture saved as a BMP file,
+// at each request alike.
+TEST_F(PictureCommandsTest, PastedBmpIsTheSavedBmpFile)
+{
+    SelectRow(form->clbColor, kRowTeal);
+    Click(form->Button4);
+    Click(form->Button3);
+    Click(form->Button6);
+    const QString path = dir.filePath("bild.bmp");
+    SaveAs(path);
+    ASSERT_EQ(seam.Messages, std::vector<std::string>{kCopied});
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray saved = ReadAll(path);
+    ASSERT_TRUE(saved.startsWith("BM"));
+    const QByteArray pasted = data->data("image/bmp");
+    EXPECT_EQ(pasted.size(), saved.size());
+    EXPECT_TRUE(pasted == saved) << "the pasted bytes differ from the saved file";
+    EXPECT_TRUE(data->data("image/bmp") == saved) << "a second paste differs";
+}
+
+// What was copied stays as it was copied, whatever the picture goes through
+// afterwards: another drawing, a clear, a new size, the rest of a live
+// drawing that the copy was made in.
+enum class AfterCopy { Drawing, Clear, NewSize, RestOfALiveDrawing };
+
+struct AfterCopyCase {
+    const char* Name;
+    AfterCopy Action;
+};
+
+void PrintTo(const AfterCopyCase& c, std::ostream* out) { *out << c.Name; }
+
+class PictureAfterCopyTest : public PictureCommandsTest, public ::testing::WithParamInterface<AfterCopyCase> {};
+
+TEST_P(PictureAfterCopyTest, LeavesTheClipboardsPictureAsItWasCopied)
+{
+    Click(form->Button3);  // a second curve over the first, in other colours
+    std::optional<PictureCopy> copied;
+    seam.WhileMessageOpen = [&](const std::string&) { copied = CopyOfPicture(); };
+
+    switch (GetParam().Action) {
+    case AfterCopy::Drawing:
+        Click(form->Button6);
+        Type(form->lbeRBigCircle, "250");
+        Click(form->Button3);
+        break;
+    case AfterCopy::Clear:
+        Click(form->Button6);
+        SelectRow(form->clbColor, kRowRed);
+        Click(form->Button4);
+        break;
+    case AfterCopy::NewSize:
+        Click(form->Button6);
+        Click(form->Button5);
+        ResizeWindow(form->Handle()->width() - 300, form->Handle()->height() - 100);
+        Click(form->Button5);  // back to 1:1 at the new size
+        break;
+    case AfterCopy::RestOfALiveDrawing:
+        UseLiveDrawing();
+        InTheMiddleOfThePlottingPass([this] { Click(form->Button6); });
+        Click(form->Button3);
+        ASSERT_TRUE(actionRan);
+        ASSERT_TRUE(form->LastTrace().Finished);
+        break;
+    }
+
+    ASSERT_TRUE(copied.has_value()) << "no copy was made";
+    ASSERT_FALSE(CopyOfPicture() == *copied) << "the picture did not change after the copy";
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QImage decoded = QImage::fromData(data->data("image/bmp"), "BMP");
+    ASSERT_EQ(decoded.size(), QSize(copied->Width, copied->Height));
+    EXPECT_TRUE(CopyOfImage(decoded).Words == copied->Words) << "the pasted BMP changed";
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    ASSERT_EQ(image.size(), QSize(copied->Width, copied->Height));
+    EXPECT_TRUE(CopyOfImage(image).Words == copied->Words) << "the pasted image changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PictureAfterCopyTest,
+                         ::testing::Values(AfterCopyCase{"Drawing", AfterCopy::Drawing},
+                                           AfterCopyCase{"Clear", AfterCopy::Clear},
+                                           AfterCopyCase{"NewSize", AfterCopy::NewSize},
+                                           AfterCopyCase{"RestOfALiveDrawing", AfterCopy::RestOfALiveDrawing}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // A clipboard that refuses: the cursor comes back, no confirmation, and the
 // error goes to the standard error report.
 TEST_F(PictureCommandsTest, FailingClipboardRestoresTheCursor)
