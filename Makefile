@@ -12,10 +12,10 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 # What building and running the program needs; the tests, the benchmark and
 # the fuzzers add theirs.
-RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins libsleef-dev libxcb1-dev
+RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins libsleef-dev libspng-dev libxcb1-dev
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
-                   openbox desktop-file-utils appstream
+                   openbox desktop-file-utils appstream imagemagick
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -256,8 +256,8 @@ TEST(PackageTest, HoldsTheFilesAndTheControlFields)
         EXPECT_LE(line.size(), 80) << "a control file's lines stay within 80 columns: " << line.toStdString();
 
     const std::vector<std::string> depends = DependedPackages(fields["Depends"]);
-    for (const char* needed : {"qt6-image-formats-plugins", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6",
-                               "libstdc++6"}) {
+    for (const char* needed : {"qt6-image-formats-plugins", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libspng0",
+                               "libc6", "libstdc++6"}) {
         EXPECT_EQ(std::count(depends.begin(), depends.end(), needed), 1)
             << needed << " missing from Depends: " << fields["Depends"];
     }

@@ -16,12 +16,16 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPalette>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -387,6 +391,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"NoExtension", "bild", "bmp", kBmp, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The lossless formats decoded by another program, ImageMagick: every pixel
+// of the file is the picture's, bit for bit. Qt's own reader shares code
+// with its writers; this one does not.
+class PictureSaveDecodedElsewhereTest : public PictureCommandsTest,
+                                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PictureSaveDecodedElsewhereTest, ImageMagickReadsThePictureBitForBit)
+{
+    const QString convert = QStandardPaths::findExecutable("convert");
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
+    // Many colours: a teal background, the start-up curve and another over it.
+    SelectRow(form->clbColor, kRowTeal);
+    Click(form->Button4);
+    Click(form->Button3);
+    Type(form->lbeRBigCircle, "333");
+    Click(form->Button3);
+    const PictureCopy picture = CopyOfPicture();
+    const QString path = dir.filePath(QString("bild.") + GetParam());
+    SaveAs(path);
+    ASSERT_TRUE(seam.Messages.empty()) << seam.Messages.front();
+
+    QProcess magick;
+    magick.start(convert, {path, "-depth", "8", "rgb:-"});
+    ASSERT_TRUE(magick.waitForFinished(60000));
+    ASSERT_EQ(magick.exitCode(), 0) << magick.readAllStandardError().toStdString();
+    const QByteArray rgb = magick.readAllStandardOutput();
+    ASSERT_EQ(rgb.size(), static_cast<qsizetype>(picture.Words.size()) * 3);
+    long wrong = 0;
+    for (size_t i = 0; i < picture.Words.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.constData()) + 3 * i;
+        wrong += (0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]) != picture.Words[i];
+    }
+    EXPECT_EQ(wrong, 0) << "pixels differ";
+    EXPECT_GT(picture.Lit(), 100000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PictureSaveDecodedElsewhereTest, ::testing::Values("png", "bmp", "tiff", "xpm"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Extensions beyond the table, where Qt has a writer: accepted only when the
 // file holds the whole picture at full size and in its colours. Refused
 // names end like any failed save: the message, and an existing file of that
@@ -475,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A failed save says so and loses nothing: an existing target keeps every
 // byte, and no partial or temporary file is left beside it.
-enum class FailKind { UnknownExtension, UnwritableFolder, TargetIsAFolder };
+enum class FailKind { UnknownExtension, UnwritableFolder, TargetIsAFolder, NoRoomForTheWholeFile };
 
 struct FailCase {
     const char* Name;
@@ -515,13 +559,31 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
         ASSERT_TRUE(QDir().mkpath(target));
         WriteAll(target + "/inside.txt", old);
         break;
+    case FailKind::NoRoomForTheWholeFile:
+        target = dir.filePath("bild.png");
+        WriteAll(target, old);
+        break;
     }
     // /proc lists processes that come and go; nothing can be added there anyway.
     const bool listable = folder != "/proc";
     const QStringList entriesBefore = listable ? Entries(folder) : QStringList{};
     const PictureCopy picture = CopyOfPicture();
 
-    SaveAs(target);
+    if (c.Kind == FailKind::NoRoomForTheWholeFile) {
+        // As on a full disk: no file of this process grows beyond 4 KB
+        // while it saves, and a write beyond fails instead of a signal.
+        struct rlimit limit{}, before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        limit = before;
+        limit.rlim_cur = 4096;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        SaveAs(target);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    } else {
+        SaveAs(target);
+    }
 
     if (madeReadOnly)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -544,7 +606,8 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
 INSTANTIATE_TEST_SUITE_P(Causes, PictureSaveFailureTest,
                          ::testing::Values(FailCase{"UnknownExtension", FailKind::UnknownExtension},
                                            FailCase{"UnwritableFolder", FailKind::UnwritableFolder},
-                                           FailCase{"TargetIsAFolder", FailKind::TargetIsAFolder}),
+                                           FailCase{"TargetIsAFolder", FailKind::TargetIsAFolder},
+                                           FailCase{"NoRoomForTheWholeFile", FailKind::NoRoomForTheWholeFile}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // An existing file is replaced without a question; the dialog keeps the name
