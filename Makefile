@@ -3,7 +3,7 @@
 # make install   - Rollbild with its menu entry, icon and AppStream metadata
 #                  under PREFIX (default /usr/local; sudo only where needed)
 # make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb
-# make bench     - the tracer's benchmarks
+# make bench     - the tracer's and the picture commands' benchmarks
 # make sanitize  - the tests again, built with AddressSanitizer and UBSan
 # make soak      - the soak at length (1,000 rounds) on the sanitizer build
 # make fuzz      - a short libFuzzer run of every fuzz target (clang)
@@ -67,8 +67,9 @@ test:
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_BENCH=ON
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench rollbild_picture_bench
 	./$(BUILD)/bench/rollbild_bench
+	./$(BUILD)/bench/rollbild_picture_bench
 
 # Sanitizer build: any report fails the test that caused it. Leak reports are
 # suppressed only for the system libraries listed (with reasons) in lsan.supp.
