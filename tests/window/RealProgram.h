@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -208,6 +209,64 @@ public:
         XFlush(FDisplay);
     }
 
+    // A key pressed and let go, with Shift held where the key's symbol needs
+    // it (as for "_" on the virtual display's US keyboard).
+    void PressKey(KeySym keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(FDisplay, keysym);
+        if (code == 0)
+            return;
+        const bool shifted = KeysymAtLevel(code, 0) != keysym && KeysymAtLevel(code, 1) == keysym;
+        const KeyCode shift = XKeysymToKeycode(FDisplay, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent(FDisplay, shift, True, CurrentTime);
+        XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
+        XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(FDisplay, shift, False, CurrentTime);
+        XFlush(FDisplay);
+    }
+
+    // Types plain text (letters, digits, "/", ".", "-", "_") key by key
+    // into whatever has the keyboard.
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            const char name[2] = {c, 0};
+            KeySym keysym = XStringToKeysym(name);
+            if (c == '/')
+                keysym = XK_slash;
+            else if (c == '.')
+                keysym = XK_period;
+            else if (c == '-')
+                keysym = XK_minus;
+            else if (c == '_')
+                keysym = XK_underscore;
+            PressKey(keysym);
+        }
+    }
+
+    // How many windows of the desktop show, menus and tooltips aside: the
+    // main window, and one more for each dialog or message box open over it.
+    // Without a window manager they are the root window's children; under
+    // one, its frames are.
+    int ShownTopLevelWindows()
+    {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        int shown = 0;
+        if (!XQueryTree(FDisplay, DefaultRootWindow(FDisplay), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(FDisplay, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+                ++shown;
+        }
+        if (children)
+            XFree(children);
+        return shown;
+    }
+
     // Every pixel of a rectangle of the window, row by row; empty when the
     // rectangle does not fit.
     std::vector<unsigned long> Region(Window w, int left, int top, int width, int height, int stride = 1)
@@ -363,6 +422,16 @@ public:
     }
 
 private:
+    KeySym KeysymAtLevel(KeyCode code, int level)
+    {
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(FDisplay, code, 1, &perCode);
+        const KeySym sym = syms && level < perCode ? syms[level] : NoSymbol;
+        if (syms)
+            XFree(syms);
+        return sym;
+    }
+
     int Scaled(int layoutPixels) const { return static_cast<int>(std::lround(layoutPixels * FScale)); }
 
     // A property of 32-bit items; empty when the window or property is missing.
