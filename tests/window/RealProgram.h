@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <poll.h>
@@ -267,6 +268,62 @@ public:
         return shown;
     }
 
+    // What a program pasting from the clipboard as `target` (a MIME type or
+    // "TARGETS") receives: the bytes, or nothing when the owner refuses or
+    // does not answer. Large content comes in parts (the INCR protocol).
+    std::optional<std::string> PasteFromClipboard(const std::string& target)
+    {
+        const Window requestor =
+            XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(FDisplay, requestor, PropertyChangeMask);
+        const Atom property = XInternAtom(FDisplay, "ROLLBILD_PASTE", False);
+        const Atom incr = XInternAtom(FDisplay, "INCR", False);
+        XConvertSelection(FDisplay, XInternAtom(FDisplay, "CLIPBOARD", False),
+                          XInternAtom(FDisplay, target.c_str(), False), property, requestor, CurrentTime);
+        XFlush(FDisplay);
+        std::optional<std::string> result;
+        XEvent event{};
+        if (NextEvent(requestor, SelectionNotify, event) && event.xselection.property == property) {
+            Atom type = 0;
+            std::string bytes = TakeProperty(requestor, property, type);
+            if (type != incr) {
+                result = std::move(bytes);
+            } else {
+                // Each part is a new value of the property; an empty one ends.
+                std::string all;
+                for (;;) {
+                    if (!NextEvent(requestor, PropertyNotify, event, PropertyNewValue))
+                        break;
+                    const std::string part = TakeProperty(requestor, property, type);
+                    if (part.empty()) {
+                        result = std::move(all);
+                        break;
+                    }
+                    all += part;
+                }
+            }
+        }
+        XDestroyWindow(FDisplay, requestor);
+        XFlush(FDisplay);
+        return result;
+    }
+
+    // The types the clipboard's owner offers, by name.
+    std::vector<std::string> ClipboardTargets()
+    {
+        std::vector<std::string> names;
+        const std::optional<std::string> atoms = PasteFromClipboard("TARGETS");
+        for (size_t i = 0; atoms && i + 4 <= atoms->size(); i += 4) {
+            std::uint32_t atom = 0;
+            std::memcpy(&atom, atoms->data() + i, 4);
+            if (char* name = XGetAtomName(FDisplay, atom)) {
+                names.emplace_back(name);
+                XFree(name);
+            }
+        }
+        return names;
+    }
+
     // Every pixel of a rectangle of the window, row by row; empty when the
     // rectangle does not fit.
     std::vector<unsigned long> Region(Window w, int left, int top, int width, int height, int stride = 1)
@@ -422,6 +479,60 @@ public:
     }
 
 private:
+    // Waits for an event of the type on the window (for PropertyNotify, with
+    // the given state); false after a bound without one.
+    bool NextEvent(Window w, int type, XEvent& event, int propertyState = -1)
+    {
+        const auto deadline = Clock::now() + 10s;
+        while (Clock::now() < deadline) {
+            while (XPending(FDisplay)) {
+                XNextEvent(FDisplay, &event);
+                if (event.xany.window == w && event.type == type &&
+                    (type != PropertyNotify || event.xproperty.state == propertyState))
+                    return true;
+            }
+            pollfd p{ConnectionNumber(FDisplay), POLLIN, 0};
+            poll(&p, 1, 50);
+        }
+        return false;
+    }
+
+    // Reads a property of any type and size, and deletes it (which asks the
+    // owner of an INCR transfer for the next part).
+    std::string TakeProperty(Window w, Atom property, Atom& type)
+    {
+        std::string bytes;
+        long offset = 0;
+        for (;;) {
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(FDisplay, w, property, offset, 1 << 20, False, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) != Success) {
+                break;
+            }
+            const size_t unit = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+            if (data) {
+                // 32-bit items arrive as longs; pass them on as 4 bytes each.
+                if (format == 32) {
+                    for (unsigned long i = 0; i < count; ++i) {
+                        const auto item = static_cast<std::uint32_t>(reinterpret_cast<long*>(data)[i]);
+                        bytes.append(reinterpret_cast<const char*>(&item), 4);
+                    }
+                } else {
+                    bytes.append(reinterpret_cast<const char*>(data), count * unit);
+                }
+                XFree(data);
+            }
+            offset += static_cast<long>(count * (format == 32 ? 4 : unit) / 4);
+            if (after == 0)
+                break;
+        }
+        XDeleteProperty(FDisplay, w, property);
+        XFlush(FDisplay);
+        return bytes;
+    }
+
     KeySym KeysymAtLevel(KeyCode code, int level)
     {
         int perCode = 0;
