@@ -70,7 +70,9 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         const std::string path = xvfb.toStdString();
-        std::vector<std::string> args = {path, "-displayfd", "3", "-screen", "0", screen,
+        // -noreset: when its last client goes, the server would start over
+        // and refuse connections meanwhile, such as the next program's.
+        std::vector<std::string> args = {path, "-displayfd", "3", "-noreset", "-screen", "0", screen,
                                          "-dpi", "96", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args)
