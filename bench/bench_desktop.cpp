@@ -63,10 +63,13 @@ double RssMiB(pid_t pid)
 }
 
 // Seconds from `from` to the last growth of the process's CPU time, once it
-// has not grown for kQuiet; negative when the process ended meanwhile.
-double SecondsToLastTick(pid_t pid, Clock::time_point from)
+// has not grown for kQuiet; negative when the process ended meanwhile. The
+// CPU seconds used meanwhile go to cpuSeconds: unlike the time to the last
+// tick, they hardly change with what else the machine runs.
+double SecondsToLastTick(pid_t pid, Clock::time_point from, double* cpuSeconds = nullptr)
 {
-    long last = CpuTicks(pid);
+    const long first = CpuTicks(pid);
+    long last = first;
     Clock::time_point lastGrowth = from;
     for (;;) {
         std::this_thread::sleep_for(2ms);
@@ -78,8 +81,11 @@ double SecondsToLastTick(pid_t pid, Clock::time_point from)
             last = ticks;
             lastGrowth = now;
         }
-        if (now - lastGrowth >= kQuiet)
+        if (now - lastGrowth >= kQuiet) {
+            if (cpuSeconds)
+                *cpuSeconds = static_cast<double>(last - first) / static_cast<double>(sysconf(_SC_CLK_TCK));
             return std::chrono::duration<double>(lastGrowth - from).count();
+        }
     }
 }
 
@@ -119,7 +125,8 @@ public:
 };
 
 struct Figures {
-    std::vector<double> PlainStart, PlainRss, Start, RssStart, Copy, RssCopy, Clear, SavePng, SaveBmp;
+    std::vector<double> PlainStart, PlainCpu, PlainRss, Start, StartCpu, RssStart, Copy, CopyCpu, RssCopy, Clear,
+        SavePng, SaveBmp;
 };
 
 // Where Rollbild's buttons sit, at 96 dpi: "Grafik löschen" in the top
@@ -164,18 +171,21 @@ double SaveThroughTheDialog(Desktop& desktop, Window window, pid_t pid, const st
 bool MeasureRollbild(const std::string& display, Desktop& desktop, const QTemporaryDir& dir, int round, Figures& f)
 {
     Started program(display, {ROLLBILD_EXE});
-    const double start = SecondsToLastTick(program.Pid, program.At);
+    double cpu = 0;
+    const double start = SecondsToLastTick(program.Pid, program.At, &cpu);
     const Window window = desktop.WaitForWindow();
     if (start < 0 || window == 0)
         return false;
     f.Start.push_back(start);
+    f.StartCpu.push_back(cpu);
     f.RssStart.push_back(RssMiB(program.Pid));
 
     const int height = desktop.Attributes(window).height;
     const Spot copy = CopyButton(height);
     Clock::time_point from = Clock::now();
     desktop.Click(window, copy.x, copy.y);
-    f.Copy.push_back(SecondsToLastTick(program.Pid, from));
+    f.Copy.push_back(SecondsToLastTick(program.Pid, from, &cpu));
+    f.CopyCpu.push_back(cpu);
     f.RssCopy.push_back(RssMiB(program.Pid));
     if (desktop.ShownTopLevelWindows() != 2)
         return false;  // no message box
@@ -197,10 +207,12 @@ bool MeasureRollbild(const std::string& display, Desktop& desktop, const QTempor
 bool MeasurePlainWindow(const std::string& display, int width, int height, Figures& f)
 {
     Started program(display, {PLAIN_WINDOW_EXE, std::to_string(width), std::to_string(height)});
-    const double start = SecondsToLastTick(program.Pid, program.At);
+    double cpu = 0;
+    const double start = SecondsToLastTick(program.Pid, program.At, &cpu);
     if (start < 0)
         return false;
     f.PlainStart.push_back(start);
+    f.PlainCpu.push_back(cpu);
     f.PlainRss.push_back(RssMiB(program.Pid));
     return true;
 }
@@ -272,15 +284,19 @@ bool MeasureScreen(int width, int height, int rounds)
                 pictureHeight, pictureMiB, rounds);
     std::printf("  %-34s %-24s %s\n", "", "", "target");
     std::printf("  %-34s %-24s\n", "plain Qt window: start", Seconds(f.PlainStart).c_str());
+    std::printf("  %-34s %-24s\n", "plain Qt window: CPU of the start", Seconds(f.PlainCpu).c_str());
     std::printf("  %-34s %-24s\n", "plain Qt window: memory", MiB(f.PlainRss).c_str());
     std::snprintf(text, sizeof text, "<= %.1f x plain: %.2f x", ratioTarget, ratio);
     std::printf("  %-34s %-24s %s, %s\n", "Rollbild: start to the first picture", Seconds(f.Start).c_str(), text,
                 Verdict(ratio <= ratioTarget));
+    std::printf("  %-34s %-24s %.2f x plain\n", "Rollbild: CPU of the start", Seconds(f.StartCpu).c_str(),
+                Median(f.StartCpu) / Median(f.PlainCpu));
     std::snprintf(text, sizeof text, "<= %.0f MiB", pictureMiB + 64);
     std::printf("  %-34s %-24s %s\n", "Rollbild: memory after the start", MiB(f.RssStart).c_str(),
                 target(text, Median(f.RssStart) <= pictureMiB + 64).c_str());
     std::printf("  %-34s %-24s %s\n", "Rollbild: copy, click to the message", Seconds(f.Copy).c_str(),
                 target("<= 0.15 s", Median(f.Copy) <= 0.15).c_str());
+    std::printf("  %-34s %-24s\n", "Rollbild: CPU of the copy", Seconds(f.CopyCpu).c_str());
     std::snprintf(text, sizeof text, "<= %.0f MiB", 2 * pictureMiB + 64);
     std::printf("  %-34s %-24s %s\n", "Rollbild: memory after the copy", MiB(f.RssCopy).c_str(),
                 target(text, Median(f.RssCopy) <= 2 * pictureMiB + 64).c_str());
