@@ -26,6 +26,17 @@ std::string HugePageMode()
     return text.substr(open + 1, close - open - 1);
 }
 
+// The process's resident memory in kB.
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
 // How many kB of the mapping that holds the address are huge pages, as
 // the kernel reports it; -1 when no mapping holds it.
 long HugePagesKbAt(const void* address)
@@ -154,4 +165,22 @@ TEST_F(PictureMemoryTest, AChangeOfSizeKeepsWhatFitsOnEitherKindOfPage)
             if (static_cast<long>(r.Width) * r.Height * 4 >= 4l << 20)
                 ExpectLiesOn(pages);
         }
+}
+
+// A buffer that a change of size or a clear replaces goes back to the
+// system at once: forty pictures made one after another leave the process
+// holding about one. (Buffers on ordinary pages are plain allocations, for
+// which the leak checker of the sanitizer build answers.)
+TEST_F(PictureMemoryTest, ReplacedBuffersGoBackToTheSystem)
+{
+    FreshPictureOn(TPixelPages::Huge);
+    const long pictureKb = 2580l * 796 * 4 / 1024;
+    const long before = ResidentKb();
+    for (int i = 0; i < 40; ++i) {
+        picture.Clear();
+        picture.SetSize(2580 + i % 2, 796);  // a new size each time
+        picture.Canvas().Brush().SetColor(clWhite);
+        picture.Canvas().FillRect(Rect(0, 0, picture.Width(), picture.Height()));
+    }
+    EXPECT_LT(ResidentKb() - before, 2 * pictureKb) << "replaced buffers are kept";
 }

@@ -24,6 +24,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -90,6 +93,22 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The process's resident memory in kB, once the C library has given back
+// what it keeps of freed memory (it keeps blocks of a few MB for reuse).
+long ResidentKbWithoutFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
 }
 
 QStringList Entries(const QString& dir)
@@ -770,6 +789,25 @@ INSTANTIATE_TEST_SUITE_P(Actions, PictureAfterCopyTest,
                                            AfterCopyCase{"NewSize", AfterCopy::NewSize},
                                            AfterCopyCase{"RestOfALiveDrawing", AfterCopy::RestOfALiveDrawing}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Each copy replaces the last one on the clipboard, and a paste keeps
+// nothing of its BMP bytes: after six copies, each pasted, the program holds
+// one picture more than before the first, for the clipboard's copy.
+TEST_F(PictureCommandsTest, CopiesAndPastesHoldOnePictureMore)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    const long pictureKb = static_cast<long>(Picture().Width()) * Picture().Height() * 4 / 1024;
+    QGuiApplication::clipboard()->clear();
+    const long before = ResidentKbWithoutFreeHeap();
+    for (int i = 0; i < 6; ++i) {
+        Click(form->Button6);
+        ASSERT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp").left(2), "BM");
+    }
+    EXPECT_EQ(seam.Messages.size(), 6u);
+    EXPECT_LT(ResidentKbWithoutFreeHeap() - before, pictureKb + pictureKb / 4) << "older copies or BMP bytes are kept";
+}
 
 // A clipboard that refuses: the cursor comes back, no confirmation, and the
 // error goes to the standard error report.
