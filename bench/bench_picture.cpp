@@ -11,7 +11,8 @@
 //                 ordinary pages and the whole BMP encoded at once (before)
 //   PasteBmp      what a paste as "image/bmp" costs now, when it asks
 //   Save          each format through the save path; PNG with libspng (now)
-//                 and with Qt's writer (before), in the same run
+//                 and with Qt's writer (before; also with compression off),
+//                 in the same run
 //
 //   make bench   or   build/bench/rollbild_picture_bench
 //
@@ -192,24 +193,27 @@ void BM_PasteBmp(benchmark::State& state)
 struct SaveCase {
     const char* Name;
     const char* Extension;
-    bool QtWriter;  // the format's Qt writer instead of the program's way
+    bool QtWriter;       // the format's Qt writer instead of the program's way
+    int QtQuality = -1;  // its setting; for PNG, 100 stores without compression
 };
 
 const SaveCase kSaves[] = {
     {"PNG, libspng (now)", "png", false},
     {"PNG, Qt's writer (before)", "png", true},
+    {"PNG, Qt's writer uncompressed", "png", true, 100},
     {"TIFF", "tiff", false},
     {"BMP", "bmp", false},
     {"XPM", "xpm", false},
 };
 
 // The save path as it was: a save file, Qt's writer, commit.
-void SaveWithQtWriter(const TBitmap& bitmap, const QString& path, const char* format)
+void SaveWithQtWriter(const TBitmap& bitmap, const QString& path, const char* format, int quality)
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     file.open(QIODevice::WriteOnly);
     QImageWriter writer(&file, format);
+    writer.setQuality(quality);
     writer.write(qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()));
     file.commit();
 }
@@ -223,7 +227,7 @@ void BM_Save(benchmark::State& state)
     const QString path = dir.filePath(QString("bild.") + c.Extension);
     for (auto _ : state) {
         if (c.QtWriter)
-            SaveWithQtWriter(picture.Bitmap(), path, c.Extension);
+            SaveWithQtWriter(picture.Bitmap(), path, c.Extension, c.QtQuality);
         else
             picture.SaveToFile(path.toStdString());
     }
@@ -239,7 +243,7 @@ BENCHMARK(BM_Clear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PasteBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
