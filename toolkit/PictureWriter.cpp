@@ -36,9 +36,9 @@ void Configure(QImageWriter& writer, const std::string& format)
 // ---- PNG ----
 // PNG through libspng: Qt's writer spends most of its time on work per row
 // that no setting of it avoids. The pixels go in as 8-bit RGB, as Qt's
-// writer stores them, unfiltered and with zlib's run-length strategy: the
-// program's pictures are long runs of one colour, which that packs as
-// tightly as filters with zlib's default do, in a fraction of the time.
+// writer stores them, with unfiltered rows and zlib's run-length strategy:
+// that packs the program's pictures, long runs of one colour, about as
+// tightly as Qt's filtered default does, in a fraction of the time.
 
 struct PngStream {
     QIODevice* Device;

@@ -51,9 +51,7 @@ void* MapForHugePages(std::size_t bytes, std::size_t& mappedBytes)
 
 void SetPixelPages(TPixelPages pages) { gPixelPages = pages; }
 
-TPixelPages PixelPages() { return gPixelPages; }
-
-TPixelBuffer::TPixelBuffer(std::size_t words) : FWords(words)
+TPixelBuffer::TPixelBuffer(std::size_t words)
 {
     if (words == 0)
         return;
@@ -70,7 +68,6 @@ TPixelBuffer::TPixelBuffer(std::size_t words) : FWords(words)
 
 TPixelBuffer::TPixelBuffer(TPixelBuffer&& other) noexcept
     : FData(std::exchange(other.FData, nullptr)),
-      FWords(std::exchange(other.FWords, 0)),
       FMappedBytes(std::exchange(other.FMappedBytes, 0))
 {
 }
@@ -80,7 +77,6 @@ TPixelBuffer& TPixelBuffer::operator=(TPixelBuffer&& other) noexcept
     if (this != &other) {
         Release();
         FData = std::exchange(other.FData, nullptr);
-        FWords = std::exchange(other.FWords, 0);
         FMappedBytes = std::exchange(other.FMappedBytes, 0);
     }
     return *this;
@@ -97,6 +93,5 @@ void TPixelBuffer::Release() noexcept
 #endif
         delete[] FData;
     FData = nullptr;
-    FWords = 0;
     FMappedBytes = 0;
 }

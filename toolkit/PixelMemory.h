@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Memory for pixels by the picture's size. The picture is twice the view:
-// on a 4K screen 117 MB, on an 8K one 530 MB. Filled in ordinary 4 KB pages
-// such a buffer costs a page fault every 4 KB; on transparent huge pages
-// (2 MB) it fills about twenty times faster. Buffers of a huge page or more
-// therefore ask the kernel for huge pages where it offers them; elsewhere,
-// and for smaller buffers, they are plain allocations.
+// on a 4K screen 117 MB, on an 8K one 500 MB. In ordinary 4 KB pages a fresh
+// buffer of that size takes a page fault every 4 KB as it is first written;
+// on transparent huge pages it takes one every 2 MB and fills many times
+// faster. Buffers of a huge page or more therefore ask the kernel for huge
+// pages where it offers them; elsewhere, and for smaller buffers, they are
+// plain allocations.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,6 @@
 // tests and the benchmark choose them to compare the two.
 enum class TPixelPages { Huge, Ordinary };
 void SetPixelPages(TPixelPages pages);
-TPixelPages PixelPages();
 
 // A block of pixel words, owned; moves, never copies.
 class TPixelBuffer {
@@ -32,12 +32,10 @@ public:
 
     std::uint32_t* Data() { return FData; }
     const std::uint32_t* Data() const { return FData; }
-    std::size_t Words() const { return FWords; }
 
 private:
     void Release() noexcept;
 
     std::uint32_t* FData = nullptr;
-    std::size_t FWords = 0;
     std::size_t FMappedBytes = 0;  // the mapping for huge pages; 0 for a plain allocation
 };

@@ -97,7 +97,9 @@ protected:
             try {
                 return EncodedBmp(FImage);
             } catch (const std::exception&) {
-                return QByteArray();  // a paste of nothing; the request comes from outside, no handler of ours
+                // The request comes from another program through the
+                // toolkit, where no error may go; that paste gets nothing.
+                return QByteArray();
             }
         }
         return QVariant();
