@@ -12,10 +12,10 @@
 // Each round starts the plain window and Rollbild (in alternating order) on
 // a virtual X display (Xvfb, no window manager) of the screen's size. In
 // Rollbild it then clicks "Grafik kopieren" and closes the message box with
-// Return, clicks "Grafik löschen", and saves the picture as PNG and as BMP
-// through the file dialog, typing the name. Medians are printed with the
-// range over the rounds; memory is the resident set (VmRSS) in MiB, as ps
-// and top show it, after the start and after the copy.
+// Return, saves the first picture as PNG and as BMP through the file
+// dialog, typing the name, and clicks "Grafik löschen". Medians are
+// printed with the range over the rounds; memory is the resident set
+// (VmRSS) in MiB, as ps and top show it, after the start and the copy.
 
 // Qt before Xlib (RealProgram.h), whose macros break Qt headers.
 #include <QFileInfo>
@@ -142,11 +142,11 @@ Spot SaveButton(int windowHeight) { return {632 + 150, windowHeight - 40 + 8 + 1
 bool WaitForWindows(Desktop& desktop, pid_t pid, int count)
 {
     const auto deadline = Clock::now() + kStartBound;
-    while (desktop.ShownTopLevelWindows() != count)
+    while (desktop.ShownTopLevelWindows() != count) {
         if (Clock::now() > deadline)
             return false;
-        else
-            std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(20ms);
+    }
     return SecondsToLastTick(pid, Clock::now()) >= 0;
 }
 
@@ -193,14 +193,15 @@ bool MeasureRollbild(const std::string& display, Desktop& desktop, const QTempor
     if (!WaitForWindows(desktop, program.Pid, 1))
         return false;
 
+    // The saves write the first picture; the clear comes last.
+    const std::string stem = dir.filePath("bild" + QString::number(round)).toStdString();
+    f.SavePng.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".png"));
+    f.SaveBmp.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".bmp"));
+
     const Spot clear = ClearButton();
     from = Clock::now();
     desktop.Click(window, clear.x, clear.y);
     f.Clear.push_back(SecondsToLastTick(program.Pid, from));
-
-    const std::string stem = dir.filePath("bild" + QString::number(round)).toStdString();
-    f.SavePng.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".png"));
-    f.SaveBmp.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".bmp"));
     return f.Copy.back() >= 0 && f.Clear.back() >= 0;
 }
 
