@@ -26,31 +26,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 using namespace realprogram;
 
 constexpr auto kQuiet = 1000ms;  // no CPU tick for this long: the program is done
-
-// The CPU time the process has used, in clock ticks; -1 once it has gone.
-long CpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(in, text))
-        return -1;
-    // Fields after the command's name in parentheses: state is field 3,
-    // utime and stime are fields 14 and 15.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i < 14; ++i)
-        fields >> field;
-    long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return fields ? utime + stime : -1;
-}
 
 double RssMiB(pid_t pid)
 {
@@ -159,7 +140,7 @@ double SaveThroughTheDialog(Desktop& desktop, Window window, pid_t pid, const st
     if (!WaitForWindows(desktop, pid, 2))
         return -1;
     desktop.Type(path);
-    std::this_thread::sleep_for(300ms);  // the dialog's completion settles
+    WaitUntilIdle(pid);  // the dialog's completion of the name settles
     const Clock::time_point from = Clock::now();
     desktop.PressKey(XK_Return);
     const double seconds = SecondsToLastTick(pid, from);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <poll.h>
@@ -596,6 +597,50 @@ private:
     Display* FDisplay;
     double FScale;
 };
+
+// The CPU time a process has used so far, in clock ticks; -1 once it has
+// gone.
+inline long CpuTicks(long pid)
+{
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return -1;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    // After the command's name in parentheses: state is field 3, utime and
+    // stime are fields 14 and 15.
+    const char* p = std::strrchr(text, ')');
+    if (n == 0 || !p)
+        return -1;
+    long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+// Waits until the process has used no CPU time for `quiet`: it has done
+// what it was asked and waits for the user. False when it has gone or
+// never settles.
+inline bool WaitUntilIdle(long pid, std::chrono::milliseconds quiet = 500ms)
+{
+    long last = CpuTicks(pid);
+    auto lastGrowth = Clock::now();
+    const auto deadline = lastGrowth + kStartBound;
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        const long ticks = CpuTicks(pid);
+        if (ticks < 0)
+            return false;
+        if (ticks != last) {
+            last = ticks;
+            lastGrowth = Clock::now();
+        } else if (Clock::now() - lastGrowth >= quiet) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // openbox on the display, for as long as the object lives.
 class WindowManager {

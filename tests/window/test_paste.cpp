@@ -43,16 +43,17 @@ protected:
     }
 
     // Waits until this many windows show (the main window, and one more
-    // while a message box or dialog is open).
+    // while a message box or dialog is open) and the program waits for the
+    // user, so that keys typed now reach the window that has the focus.
     bool WaitForWindows(int count)
     {
         const auto deadline = Clock::now() + kStartBound;
-        while (Clock::now() < deadline) {
-            if (desktop->ShownTopLevelWindows() == count)
-                return true;
+        while (desktop->ShownTopLevelWindows() != count) {
+            if (Clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(50ms);
         }
-        return false;
+        return WaitUntilIdle(program->Process().processId());
     }
 
     void Click(Spot s) { desktop->Click(window, s.x, s.y); }
@@ -73,7 +74,7 @@ protected:
         if (!WaitForWindows(2))
             return {};
         desktop->Type(path.toStdString());
-        std::this_thread::sleep_for(300ms);  // the dialog's completion of the name settles
+        WaitUntilIdle(program->Process().processId());  // the dialog's completion of the name settles
         desktop->PressKey(XK_Return);
         if (!WaitForWindows(1))
             return {};
