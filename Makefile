@@ -5,7 +5,8 @@
 # make install   - Rollbild with its menu entry, icon, AppStream metadata and
 #                  manual page under PREFIX (default /usr/local; sudo only where needed)
 # make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb
-# make bench     - the tracer's benchmarks
+# make bench     - the tracer's and the picture commands' benchmarks
+# make bench-desktop - the real program on 4K and 8K virtual screens (Xvfb)
 # make sanitize  - the tests again, built with AddressSanitizer and UBSan
 # make soak      - the soak at length (1,000 rounds) on the sanitizer build
 # make fuzz      - a short libFuzzer run of every fuzz target (clang)
@@ -16,17 +17,17 @@ JOBS    ?= $(shell nproc)
 # What building and running the program needs; the tests, the benchmark and
 # the fuzzers add theirs.
 RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
-                   libsleef-dev libxcb1-dev
+                   libsleef-dev libspng-dev libxcb1-dev
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
-                   openbox desktop-file-utils appstream lintian man-db python3-debian \
+                   openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
                    weston qt6-wayland libweston-10-dev
-BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev
+BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps build run install package test screenshot bench sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
+.PHONY: all deps build run install package test screenshot bench bench-desktop sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
 
 all: build
 
@@ -77,8 +78,19 @@ screenshot: build
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_BENCH=ON
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench rollbild_picture_bench
 	./$(BUILD)/bench/rollbild_bench
+	./$(BUILD)/bench/rollbild_picture_bench
+
+# Rollbild on virtual screens of 3840 x 2160 and 7680 x 4320 beside a plain
+# Qt window with a picture of the same size, DESKTOP_ROUNDS rounds each:
+# start, memory, copy, clear and saves, as a table.
+DESKTOP_ROUNDS ?= 7
+bench-desktop:
+	$(call install_missing,$(BENCH_PACKAGES))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_BENCH=ON
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild_desktop_bench
+	./$(BUILD)/bench/rollbild_desktop_bench $(DESKTOP_ROUNDS)
 
 # Sanitizer build: any report fails the test that caused it. Leak reports are
 # suppressed only for the system libraries listed (with reasons) in lsan.supp.

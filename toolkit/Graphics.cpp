@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // ---- System colours -----------------------------------------------------
 
@@ -78,13 +79,21 @@ void TBitmap::SetSize(int w, int h)
     h = std::max(h, 0);
     if (w == FWidth && h == FHeight)
         return;
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), PixelWordOf(clBlack));
-    int keepW = std::min(w, FWidth);
-    int keepH = std::min(h, FHeight);
-    for (int y = 0; y < keepH; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * w], &FPixels[static_cast<size_t>(y) * FWidth],
-                    static_cast<size_t>(keepW) * sizeof(std::uint32_t));
-    FPixels.swap(pixels);
+    // Each word of the new buffer is written once: the kept part of a row
+    // from the old pixels, the rest black.
+    TPixelBuffer pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const std::uint32_t black = PixelWordOf(clBlack);
+    const int keepW = std::min(w, FWidth);
+    const int keepH = std::min(h, FHeight);
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = pixels.Data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const int kept = y < keepH ? keepW : 0;
+        if (kept > 0)
+            std::memcpy(row, FPixels.Data() + static_cast<size_t>(y) * static_cast<size_t>(FWidth),
+                        static_cast<size_t>(kept) * sizeof(std::uint32_t));
+        std::fill(row + kept, row + w, black);
+    }
+    FPixels = std::move(pixels);
     FWidth = w;
     FHeight = h;
     Changed();

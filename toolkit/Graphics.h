@@ -7,7 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "PixelMemory.h"
 
 // Colour value: red + 256*green + 65536*blue, or a system colour
 // 0x80000000 + n that stands for the desktop's colour of screen element n.
@@ -67,7 +68,9 @@ private:
 
 // A 32-bit image. A change of size keeps the pixels that still fit,
 // anchored top-left, and makes new area black; the same size changes
-// nothing. Pixels are stored as 0xFFRRGGBB words.
+// nothing. Pixels are stored as 0xFFRRGGBB words, row by row, in a buffer
+// of their own that each change of size replaces (on huge pages where the
+// kernel offers them; see PixelMemory.h).
 class TBitmap {
 public:
     TBitmap();
@@ -83,8 +86,8 @@ public:
     TCanvas& Canvas() { return FCanvas; }
 
     // Raw access for the painting and saving code of the toolkit.
-    const std::uint32_t* Bits() const { return FPixels.data(); }
-    std::uint32_t* Bits() { return FPixels.data(); }
+    const std::uint32_t* Bits() const { return FPixels.Data(); }
+    std::uint32_t* Bits() { return FPixels.Data(); }
 
     // Called after a change of size or a fill; and once after the first
     // pixel write since the last TakeDirty(), so a view can schedule a repaint.
@@ -102,7 +105,7 @@ public:
         if (static_cast<unsigned>(x) >= static_cast<unsigned>(FWidth) ||
             static_cast<unsigned>(y) >= static_cast<unsigned>(FHeight))
             return;
-        FPixels[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] = word;
+        FPixels.Data()[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] = word;
         if (!FDirty)
             MarkDirty();
     }
@@ -113,7 +116,7 @@ private:
 
     int FWidth = 0;
     int FHeight = 0;
-    std::vector<std::uint32_t> FPixels;
+    TPixelBuffer FPixels;
     bool FDirty = false;
     TCanvas FCanvas;
 };

@@ -9,7 +9,8 @@ class QImage;
 class QIODevice;
 
 // Writes the image to the device in a format as PictureFormatForFileName
-// names it. The five formats of the save table are written as they are.
+// names it. The five formats of the save table are written as they are:
+// PNG with libspng, the others with Qt's writers.
 // Any further format is first encoded in memory and read back with the
 // same plugin: the bytes go to the device only when they hold the whole
 // picture, at its full size and in its colours.

@@ -13,7 +13,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 
+#include <cstring>
 #include <iostream>
+#include <utility>
 
 namespace {
 TPlatformSeam* gSeam = nullptr;
@@ -63,19 +65,66 @@ void TPlatformSeam::ReportException(const std::string& className, const std::str
     box.exec();
 }
 
+namespace {
+
+const QString kBmpType = QStringLiteral("image/bmp");
+const QString kImageType = QStringLiteral("application/x-qt-image");  // the platform's standard image
+
+// The picture as BMP bytes; raises EClipboardError with the encoder's reason
+// when it cannot be encoded.
+QByteArray EncodedBmp(const QImage& image)
+{
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image))
+        throw EClipboardError("Cannot encode the picture: " + writer.errorString().toStdString());
+    return bmp;
+}
+
+// The clipboard's picture: a copy of the pixels of its own, offered as
+// "image/bmp" and as the platform's standard image. The BMP bytes are
+// encoded only when a program asks for them, on the user-interface thread
+// where the toolkit hands over the request, and are not kept: a copy waits
+// for no paste, and holds one picture's worth of memory.
+class PictureMimeData : public QMimeData {
+public:
+    explicit PictureMimeData(QImage image) : FImage(std::move(image)) {}
+    QStringList formats() const override { return {kBmpType, kImageType}; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        if (mimeType == kImageType)
+            return FImage;
+        if (mimeType == kBmpType) {
+            try {
+                return EncodedBmp(FImage);
+            } catch (const std::exception&) {
+                // The request comes from another program through the
+                // toolkit, where no error may go; that paste gets nothing.
+                return QByteArray();
+            }
+        }
+        return QVariant();
+    }
+
+private:
+    QImage FImage;
+};
+
+}  // namespace
+
 void TPlatformSeam::PutBitmapOnClipboard(const TBitmap& bitmap)
 {
-    const QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()).copy();
-    QByteArray bmp;
-    {
-        QBuffer buffer(&bmp);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "bmp");
-        if (!writer.write(image))
-            throw EClipboardError("Cannot encode the picture: " + writer.errorString().toStdString());
-    }
-    auto* data = new QMimeData;
-    data->setData("image/bmp", bmp);
-    data->setImageData(image);  // the platform's standard image type
+    const int width = bitmap.Width(), height = bitmap.Height();
+    if (width <= 0 || height <= 0)
+        EncodedBmp(QImage());  // raises with the encoder's reason, as for any picture it cannot encode
+    // One copy of the pixels, so that later drawings leave what was copied.
+    const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
+    TPixelBuffer pixels(words);
+    std::memcpy(pixels.Data(), bitmap.Bits(), words * sizeof(std::uint32_t));
+    auto* data = new PictureMimeData(qtbridge::ImageOwningPixels(std::move(pixels), width, height));
     QGuiApplication::clipboard()->setMimeData(data);
 }

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
+
+#include "PixelMemory.h"
 
 namespace qtbridge {
 
@@ -25,6 +28,22 @@ inline QImage ImageOfPixels(const std::uint32_t* words, int width, int height)
     if (width <= 0 || height <= 0)
         return QImage();
     return QImage(reinterpret_cast<const uchar*>(words), width, height, width * 4, QImage::Format_RGB32);
+}
+
+// Pixels (0xFFRRGGBB words, row by row) as an image that owns them: they
+// live as long as the image or any copy of it does, and the image never
+// writes them (a change to it is made on a copy of its own).
+inline QImage ImageOwningPixels(TPixelBuffer pixels, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    auto* owned = new TPixelBuffer(std::move(pixels));
+    QImage image(
+        reinterpret_cast<const uchar*>(owned->Data()), width, height, width * 4, QImage::Format_RGB32,
+        [](void* buffer) { delete static_cast<TPixelBuffer*>(buffer); }, owned);
+    if (image.isNull())
+        delete owned;
+    return image;
 }
 
 // Watches events of one object and hands them to a function; returning

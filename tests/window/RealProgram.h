@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <poll.h>
@@ -168,6 +170,28 @@ struct FrameExtents {
     long left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// While it lives, X errors of the display's requests are ignored instead
+// of ending the test program: a window that has gone raises BadWindow, and
+// such a window is just not there.
+class IgnoredErrors {
+public:
+    explicit IgnoredErrors(Display* display)
+        : FDisplay(display), FPrevious(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }))
+    {
+    }
+    ~IgnoredErrors()
+    {
+        XSync(FDisplay, False);
+        XSetErrorHandler(FPrevious);
+    }
+    IgnoredErrors(const IgnoredErrors&) = delete;
+    IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+private:
+    Display* FDisplay;
+    XErrorHandler FPrevious;
+};
+
 // A client of the display: finds the program's window, clicks into it,
 // looks at it and asks it (or the window manager) to change it.
 class Desktop {
@@ -227,16 +251,6 @@ public:
         XFlush(FDisplay);
     }
 
-    // Types a text of lower-case letters, digits and dots.
-    void Type(const std::string& text)
-    {
-        for (const char c : text) {
-            const std::string name = c == '.' ? std::string("period") : std::string(1, c);
-            Key(name.c_str());
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-
     XWindowAttributes Attributes(Window w)
     {
         XWindowAttributes a{};
@@ -262,6 +276,121 @@ public:
         XTestFakeButtonEvent(FDisplay, 1, True, CurrentTime);
         XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
         XFlush(FDisplay);
+    }
+
+    // A key pressed and let go, with Shift held where the key's symbol needs
+    // it (as for "_" on the virtual display's US keyboard).
+    void PressKey(KeySym keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(FDisplay, keysym);
+        if (code == 0)
+            return;
+        const bool shifted = KeysymAtLevel(code, 0) != keysym && KeysymAtLevel(code, 1) == keysym;
+        const KeyCode shift = XKeysymToKeycode(FDisplay, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent(FDisplay, shift, True, CurrentTime);
+        XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
+        XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(FDisplay, shift, False, CurrentTime);
+        XFlush(FDisplay);
+    }
+
+    // Types plain text (letters, digits, "/", ".", "-", "_") key by key
+    // into whatever has the keyboard.
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            const char name[2] = {c, 0};
+            KeySym keysym = XStringToKeysym(name);
+            if (c == '/')
+                keysym = XK_slash;
+            else if (c == '.')
+                keysym = XK_period;
+            else if (c == '-')
+                keysym = XK_minus;
+            else if (c == '_')
+                keysym = XK_underscore;
+            PressKey(keysym);
+        }
+    }
+
+    // How many windows of the desktop show, menus and tooltips aside: the
+    // main window, and one more for each dialog or message box open over it.
+    // Without a window manager they are the root window's children; under
+    // one, its frames are.
+    int ShownTopLevelWindows()
+    {
+        const IgnoredErrors ignored(FDisplay);  // a window may go while it is looked at
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        int shown = 0;
+        if (!XQueryTree(FDisplay, DefaultRootWindow(FDisplay), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(FDisplay, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+                ++shown;
+        }
+        if (children)
+            XFree(children);
+        return shown;
+    }
+
+    // What a program pasting from the clipboard as `target` (a MIME type or
+    // "TARGETS") receives: the bytes, or nothing when the owner refuses or
+    // does not answer. Large content comes in parts (the INCR protocol).
+    std::optional<std::string> PasteFromClipboard(const std::string& target)
+    {
+        const Window requestor =
+            XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(FDisplay, requestor, PropertyChangeMask);
+        const Atom property = XInternAtom(FDisplay, "ROLLBILD_PASTE", False);
+        const Atom incr = XInternAtom(FDisplay, "INCR", False);
+        XConvertSelection(FDisplay, XInternAtom(FDisplay, "CLIPBOARD", False),
+                          XInternAtom(FDisplay, target.c_str(), False), property, requestor, CurrentTime);
+        XFlush(FDisplay);
+        std::optional<std::string> result;
+        XEvent event{};
+        if (NextEvent(requestor, SelectionNotify, event) && event.xselection.property == property) {
+            Atom type = 0;
+            std::string bytes = TakeProperty(requestor, property, type);
+            if (type != incr) {
+                result = std::move(bytes);
+            } else {
+                // Each part is a new value of the property; an empty one ends.
+                std::string all;
+                for (;;) {
+                    if (!NextEvent(requestor, PropertyNotify, event, PropertyNewValue))
+                        break;
+                    const std::string part = TakeProperty(requestor, property, type);
+                    if (part.empty()) {
+                        result = std::move(all);
+                        break;
+                    }
+                    all += part;
+                }
+            }
+        }
+        XDestroyWindow(FDisplay, requestor);
+        XFlush(FDisplay);
+        return result;
+    }
+
+    // The types the clipboard's owner offers, by name.
+    std::vector<std::string> ClipboardTargets()
+    {
+        std::vector<std::string> names;
+        const std::optional<std::string> atoms = PasteFromClipboard("TARGETS");
+        for (size_t i = 0; atoms && i + 4 <= atoms->size(); i += 4) {
+            std::uint32_t atom = 0;
+            std::memcpy(&atom, atoms->data() + i, 4);
+            if (char* name = XGetAtomName(FDisplay, atom)) {
+                names.emplace_back(name);
+                XFree(name);
+            }
+        }
+        return names;
     }
 
     // Every pixel of a rectangle of the window, row by row; empty when the
@@ -433,6 +562,70 @@ public:
     }
 
 private:
+    // Waits for an event of the type on the window (for PropertyNotify, with
+    // the given state); false after a bound without one.
+    bool NextEvent(Window w, int type, XEvent& event, int propertyState = -1)
+    {
+        const auto deadline = Clock::now() + 10s;
+        while (Clock::now() < deadline) {
+            while (XPending(FDisplay)) {
+                XNextEvent(FDisplay, &event);
+                if (event.xany.window == w && event.type == type &&
+                    (type != PropertyNotify || event.xproperty.state == propertyState))
+                    return true;
+            }
+            pollfd p{ConnectionNumber(FDisplay), POLLIN, 0};
+            poll(&p, 1, 50);
+        }
+        return false;
+    }
+
+    // Reads a property of any type and size, and deletes it (which asks the
+    // owner of an INCR transfer for the next part).
+    std::string TakeProperty(Window w, Atom property, Atom& type)
+    {
+        std::string bytes;
+        long offset = 0;
+        for (;;) {
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(FDisplay, w, property, offset, 1 << 20, False, AnyPropertyType, &type, &format,
+                                   &count, &after, &data) != Success) {
+                break;
+            }
+            const size_t unit = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+            if (data) {
+                // 32-bit items arrive as longs; pass them on as 4 bytes each.
+                if (format == 32) {
+                    for (unsigned long i = 0; i < count; ++i) {
+                        const auto item = static_cast<std::uint32_t>(reinterpret_cast<long*>(data)[i]);
+                        bytes.append(reinterpret_cast<const char*>(&item), 4);
+                    }
+                } else {
+                    bytes.append(reinterpret_cast<const char*>(data), count * unit);
+                }
+                XFree(data);
+            }
+            offset += static_cast<long>(count * (format == 32 ? 4 : unit) / 4);
+            if (after == 0)
+                break;
+        }
+        XDeleteProperty(FDisplay, w, property);
+        XFlush(FDisplay);
+        return bytes;
+    }
+
+    KeySym KeysymAtLevel(KeyCode code, int level)
+    {
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(FDisplay, code, 1, &perCode);
+        const KeySym sym = syms && level < perCode ? syms[level] : NoSymbol;
+        if (syms)
+            XFree(syms);
+        return sym;
+    }
+
     int Scaled(int layoutPixels) const { return static_cast<int>(std::lround(layoutPixels * FScale)); }
 
     // A property of 32-bit items; empty when the window or property is missing.
@@ -443,12 +636,12 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::vector<long> items;
-        // A window that has gone raises BadWindow; it just has no property.
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        const int rc = XGetWindowProperty(FDisplay, w, property, 0, 64, False, type, &actualType, &format, &count,
-                                          &after, &data);
-        XSync(FDisplay, False);
-        XSetErrorHandler(previous);
+        int rc = 0;
+        {
+            const IgnoredErrors ignored(FDisplay);  // a window that has gone just has no property
+            rc = XGetWindowProperty(FDisplay, w, property, 0, 64, False, type, &actualType, &format, &count, &after,
+                                    &data);
+        }
         if (rc == Success && data && format == 32)
             items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
         if (data)
@@ -460,11 +653,8 @@ private:
     // raises BadWindow, which is no error here: it is just not found.
     Window FindWindow(Window parentWindow, const char* title, Window other)
     {
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        const Window found = FindWindowBelow(parentWindow, title, other);
-        XSync(FDisplay, False);
-        XSetErrorHandler(previous);
-        return found;
+        const IgnoredErrors ignored(FDisplay);
+        return FindWindowBelow(parentWindow, title, other);
     }
 
     Window FindWindowBelow(Window parentWindow, const char* title, Window other)
@@ -495,6 +685,50 @@ private:
     Display* FDisplay;
     double FScale;
 };
+
+// The CPU time a process has used so far, in clock ticks; -1 once it has
+// gone.
+inline long CpuTicks(long pid)
+{
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return -1;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    // After the command's name in parentheses: state is field 3, utime and
+    // stime are fields 14 and 15.
+    const char* p = std::strrchr(text, ')');
+    if (n == 0 || !p)
+        return -1;
+    long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+// Waits until the process has used no CPU time for `quiet`: it has done
+// what it was asked and waits for the user. False when it has gone or
+// never settles.
+inline bool WaitUntilIdle(long pid, std::chrono::milliseconds quiet = 500ms)
+{
+    long last = CpuTicks(pid);
+    auto lastGrowth = Clock::now();
+    const auto deadline = lastGrowth + kStartBound;
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        const long ticks = CpuTicks(pid);
+        if (ticks < 0)
+            return false;
+        if (ticks != last) {
+            last = ticks;
+            lastGrowth = Clock::now();
+        } else if (Clock::now() - lastGrowth >= quiet) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // openbox on the display, for as long as the object lives.
 class WindowManager {

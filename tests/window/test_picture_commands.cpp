@@ -18,12 +18,19 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPalette>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +95,22 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The process's resident memory in kB, once the C library has given back
+// what it keeps of freed memory (it keeps blocks of a few MB for reuse).
+long ResidentKbWithoutFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
 }
 
 QStringList Entries(const QString& dir)
@@ -389,6 +412,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"NoExtension", "bild", "bmp", kBmp, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The lossless formats decoded by another program, ImageMagick: every pixel
+// of the file is the picture's, bit for bit. Qt's own reader shares code
+// with its writers; this one does not.
+class PictureSaveDecodedElsewhereTest : public PictureCommandsTest,
+                                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PictureSaveDecodedElsewhereTest, ImageMagickReadsThePictureBitForBit)
+{
+    const QString convert = QStandardPaths::findExecutable("convert");
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
+    // Many colours: a teal background, the start-up curve and another over it.
+    SelectRow(form->clbColor, kRowTeal);
+    Click(form->Button4);
+    Click(form->Button3);
+    Type(form->lbeRBigCircle, "333");
+    Click(form->Button3);
+    const PictureCopy picture = CopyOfPicture();
+    const QString path = dir.filePath(QString("bild.") + GetParam());
+    SaveAs(path);
+    ASSERT_TRUE(seam.Messages.empty()) << seam.Messages.front();
+
+    QProcess magick;
+    magick.start(convert, {path, "-depth", "8", "rgb:-"});
+    ASSERT_TRUE(magick.waitForFinished(60000));
+    ASSERT_EQ(magick.exitCode(), 0) << magick.readAllStandardError().toStdString();
+    const QByteArray rgb = magick.readAllStandardOutput();
+    ASSERT_EQ(rgb.size(), static_cast<qsizetype>(picture.Words.size()) * 3);
+    long wrong = 0;
+    for (size_t i = 0; i < picture.Words.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(rgb.constData()) + 3 * i;
+        wrong += (0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]) != picture.Words[i];
+    }
+    EXPECT_EQ(wrong, 0) << "pixels differ";
+    EXPECT_GT(picture.Lit(), 100000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PictureSaveDecodedElsewhereTest, ::testing::Values("png", "bmp", "tiff", "xpm"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Extensions beyond the table, where Qt has a writer: accepted only when the
 // file holds the whole picture at full size and in its colours. Refused
 // names end like any failed save: the message, and an existing file of that
@@ -477,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A failed save says so and loses nothing: an existing target keeps every
 // byte, and no partial or temporary file is left beside it.
-enum class FailKind { UnknownExtension, UnwritableFolder, TargetIsAFolder };
+enum class FailKind { UnknownExtension, UnwritableFolder, TargetIsAFolder, NoRoomForTheWholeFile };
 
 struct FailCase {
     const char* Name;
@@ -517,13 +580,31 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
         ASSERT_TRUE(QDir().mkpath(target));
         WriteAll(target + "/inside.txt", old);
         break;
+    case FailKind::NoRoomForTheWholeFile:
+        target = dir.filePath("bild.png");
+        WriteAll(target, old);
+        break;
     }
     // /proc lists processes that come and go; nothing can be added there anyway.
     const bool listable = folder != "/proc";
     const QStringList entriesBefore = listable ? Entries(folder) : QStringList{};
     const PictureCopy picture = CopyOfPicture();
 
-    SaveAs(target);
+    if (c.Kind == FailKind::NoRoomForTheWholeFile) {
+        // As on a full disk: no file of this process grows beyond 4 KB
+        // while it saves, and a write beyond fails instead of a signal.
+        struct rlimit limit{}, before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        limit = before;
+        limit.rlim_cur = 4096;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        SaveAs(target);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    } else {
+        SaveAs(target);
+    }
 
     if (madeReadOnly)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -546,7 +627,8 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
 INSTANTIATE_TEST_SUITE_P(Causes, PictureSaveFailureTest,
                          ::testing::Values(FailCase{"UnknownExtension", FailKind::UnknownExtension},
                                            FailCase{"UnwritableFolder", FailKind::UnwritableFolder},
-                                           FailCase{"TargetIsAFolder", FailKind::TargetIsAFolder}),
+                                           FailCase{"TargetIsAFolder", FailKind::TargetIsAFolder},
+                                           FailCase{"NoRoomForTheWholeFile", FailKind::NoRoomForTheWholeFile}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // An existing file is replaced without a question; the dialog keeps the name
@@ -622,6 +704,112 @@ TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
 
 INSTANTIATE_TEST_SUITE_P(Views, PictureCopyTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Fitted" : "OneToOne"); });
+
+// A paste as "image/bmp" gets the bytes of the picture saved as a BMP file,
+// at each request alike.
+TEST_F(PictureCommandsTest, PastedBmpIsTheSavedBmpFile)
+{
+    SelectRow(form->clbColor, kRowTeal);
+    Click(form->Button4);
+    Click(form->Button3);
+    Click(form->Button6);
+    const QString path = dir.filePath("bild.bmp");
+    SaveAs(path);
+    ASSERT_EQ(seam.Messages, std::vector<std::string>{kCopied});
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray saved = ReadAll(path);
+    ASSERT_TRUE(saved.startsWith("BM"));
+    const QByteArray pasted = data->data("image/bmp");
+    EXPECT_EQ(pasted.size(), saved.size());
+    EXPECT_TRUE(pasted == saved) << "the pasted bytes differ from the saved file";
+    EXPECT_TRUE(data->data("image/bmp") == saved) << "a second paste differs";
+}
+
+// What was copied stays as it was copied, whatever the picture goes through
+// afterwards: another drawing, a clear, a new size, the rest of a live
+// drawing that the copy was made in.
+enum class AfterCopy { Drawing, Clear, NewSize, RestOfALiveDrawing };
+
+struct AfterCopyCase {
+    const char* Name;
+    AfterCopy Action;
+};
+
+void PrintTo(const AfterCopyCase& c, std::ostream* out) { *out << c.Name; }
+
+class PictureAfterCopyTest : public PictureCommandsTest, public ::testing::WithParamInterface<AfterCopyCase> {};
+
+TEST_P(PictureAfterCopyTest, LeavesTheClipboardsPictureAsItWasCopied)
+{
+    Click(form->Button3);  // a second curve over the first, in other colours
+    std::optional<PictureCopy> copied;
+    seam.WhileMessageOpen = [&](const std::string&) { copied = CopyOfPicture(); };
+
+    switch (GetParam().Action) {
+    case AfterCopy::Drawing:
+        Click(form->Button6);
+        Type(form->lbeRBigCircle, "250");
+        Click(form->Button3);
+        break;
+    case AfterCopy::Clear:
+        Click(form->Button6);
+        SelectRow(form->clbColor, kRowRed);
+        Click(form->Button4);
+        break;
+    case AfterCopy::NewSize:
+        Click(form->Button6);
+        Click(form->Button5);
+        ResizeWindow(form->Handle()->width() - 300, form->Handle()->height() - 100);
+        Click(form->Button5);  // back to 1:1 at the new size
+        break;
+    case AfterCopy::RestOfALiveDrawing:
+        UseLiveDrawing();
+        InTheMiddleOfThePlottingPass([this] { Click(form->Button6); });
+        Click(form->Button3);
+        ASSERT_TRUE(actionRan);
+        ASSERT_TRUE(form->LastTrace().Finished);
+        break;
+    }
+
+    ASSERT_TRUE(copied.has_value()) << "no copy was made";
+    ASSERT_FALSE(CopyOfPicture() == *copied) << "the picture did not change after the copy";
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QImage decoded = QImage::fromData(data->data("image/bmp"), "BMP");
+    ASSERT_EQ(decoded.size(), QSize(copied->Width, copied->Height));
+    EXPECT_TRUE(CopyOfImage(decoded).Words == copied->Words) << "the pasted BMP changed";
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    ASSERT_EQ(image.size(), QSize(copied->Width, copied->Height));
+    EXPECT_TRUE(CopyOfImage(image).Words == copied->Words) << "the pasted image changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PictureAfterCopyTest,
+                         ::testing::Values(AfterCopyCase{"Drawing", AfterCopy::Drawing},
+                                           AfterCopyCase{"Clear", AfterCopy::Clear},
+                                           AfterCopyCase{"NewSize", AfterCopy::NewSize},
+                                           AfterCopyCase{"RestOfALiveDrawing", AfterCopy::RestOfALiveDrawing}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Each copy replaces the last one on the clipboard, and a paste keeps
+// nothing of its BMP bytes: after six copies, each pasted, the program holds
+// one picture more than before the first, for the clipboard's copy.
+TEST_F(PictureCommandsTest, CopiesAndPastesHoldOnePictureMore)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    const long pictureKb = static_cast<long>(Picture().Width()) * Picture().Height() * 4 / 1024;
+    QGuiApplication::clipboard()->clear();
+    const long before = ResidentKbWithoutFreeHeap();
+    for (int i = 0; i < 6; ++i) {
+        Click(form->Button6);
+        ASSERT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp").left(2), "BM");
+    }
+    EXPECT_EQ(seam.Messages.size(), 6u);
+    EXPECT_LT(ResidentKbWithoutFreeHeap() - before, pictureKb + pictureKb / 4) << "older copies or BMP bytes are kept";
+}
 
 // A clipboard that refuses: the cursor comes back, no confirmation, and the
 // error goes to the standard error report.

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Rollbild through the real program on large screens, beside a plain Qt
+// window that shows a black picture of the same size, the two started in
+// turns in one run. What a user waits for is taken as the time from the
+// start (or from the click, or the dialog's Return) to the program's last
+// CPU tick: /proc/PID/stat is polled until the process's CPU time has not
+// grown for a second.
+//
+//   make bench-desktop
+//   build/bench/rollbild_desktop_bench [ROUNDS [WIDTHxHEIGHT ...]]
+//
+// Each round starts the plain window and Rollbild (in alternating order) on
+// a virtual X display (Xvfb, no window manager) of the screen's size. In
+// Rollbild it then clicks "Grafik kopieren" and closes the message box with
+// Return, saves the first picture as PNG and as BMP through the file
+// dialog, typing the name, and clicks "Grafik löschen". Medians are
+// printed with the range over the rounds; memory is the resident set
+// (VmRSS) in MiB, as ps and top show it, after the start and the copy.
+
+// Qt before Xlib (RealProgram.h), whose macros break Qt headers.
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "RealProgram.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using namespace realprogram;
+
+constexpr auto kQuiet = 1000ms;  // no CPU tick for this long: the program is done
+
+double RssMiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Seconds from `from` to the last growth of the process's CPU time, once it
+// has not grown for kQuiet; negative when the process ended meanwhile. The
+// CPU seconds used meanwhile go to cpuSeconds: unlike the time to the last
+// tick, they hardly change with what else the machine runs.
+double SecondsToLastTick(pid_t pid, Clock::time_point from, double* cpuSeconds = nullptr)
+{
+    const long first = CpuTicks(pid);
+    long last = first;
+    Clock::time_point lastGrowth = from;
+    for (;;) {
+        std::this_thread::sleep_for(2ms);
+        const Clock::time_point now = Clock::now();
+        const long ticks = CpuTicks(pid);
+        if (ticks < 0)
+            return -1;
+        if (ticks != last) {
+            last = ticks;
+            lastGrowth = now;
+        }
+        if (now - lastGrowth >= kQuiet) {
+            if (cpuSeconds)
+                *cpuSeconds = static_cast<double>(last - first) / static_cast<double>(sysconf(_SC_CLK_TCK));
+            return std::chrono::duration<double>(lastGrowth - from).count();
+        }
+    }
+}
+
+// A program started on the display, ended when the object goes.
+class Started {
+public:
+    Started(const std::string& display, const std::vector<std::string>& command)
+    {
+        std::vector<std::string> env = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+                entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
+                env.push_back(entry);
+        }
+        std::vector<std::string> args = command;
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        At = Clock::now();
+        if (posix_spawn(&Pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+            Pid = -1;
+    }
+    ~Started()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    pid_t Pid = -1;
+    Clock::time_point At;
+};
+
+struct Figures {
+    std::vector<double> PlainStart, PlainCpu, PlainRss, Start, StartCpu, RssStart, Copy, CopyCpu, RssCopy, Clear,
+        SavePng, SaveBmp;
+};
+
+// Where Rollbild's buttons sit, at 96 dpi: "Grafik löschen" in the top
+// band, "Grafik kopieren" and "Grafik speichern" in the bottom band.
+struct Spot {
+    int x, y;
+};
+Spot ClearButton() { return {1 + 320 + 150, 159 + 8 + 12}; }
+Spot CopyButton(int windowHeight) { return {320 + 150, windowHeight - 40 + 8 + 12}; }
+Spot SaveButton(int windowHeight) { return {632 + 150, windowHeight - 40 + 8 + 12}; }
+
+// Waits until the given number of windows shows and the program is idle.
+bool WaitForWindows(Desktop& desktop, pid_t pid, int count)
+{
+    const auto deadline = Clock::now() + kStartBound;
+    while (desktop.ShownTopLevelWindows() != count) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return SecondsToLastTick(pid, Clock::now()) >= 0;
+}
+
+// Saves through the dialog: the click, the name typed, then Return, from
+// which the time is taken. Negative when something did not happen.
+double SaveThroughTheDialog(Desktop& desktop, Window window, pid_t pid, const std::string& path)
+{
+    const Spot save = SaveButton(desktop.Attributes(window).height);
+    desktop.Click(window, save.x, save.y);
+    if (!WaitForWindows(desktop, pid, 2))
+        return -1;
+    desktop.Type(path);
+    WaitUntilIdle(pid);  // the dialog's completion of the name settles
+    const Clock::time_point from = Clock::now();
+    desktop.PressKey(XK_Return);
+    const double seconds = SecondsToLastTick(pid, from);
+    if (desktop.ShownTopLevelWindows() != 1 || !QFileInfo::exists(QString::fromStdString(path)))
+        return -1;
+    return seconds;
+}
+
+bool MeasureRollbild(const std::string& display, Desktop& desktop, const QTemporaryDir& dir, int round, Figures& f)
+{
+    Started program(display, {ROLLBILD_EXE});
+    double cpu = 0;
+    const double start = SecondsToLastTick(program.Pid, program.At, &cpu);
+    const Window window = desktop.WaitForWindow();
+    if (start < 0 || window == 0)
+        return false;
+    f.Start.push_back(start);
+    f.StartCpu.push_back(cpu);
+    f.RssStart.push_back(RssMiB(program.Pid));
+
+    const int height = desktop.Attributes(window).height;
+    const Spot copy = CopyButton(height);
+    Clock::time_point from = Clock::now();
+    desktop.Click(window, copy.x, copy.y);
+    f.Copy.push_back(SecondsToLastTick(program.Pid, from, &cpu));
+    f.CopyCpu.push_back(cpu);
+    f.RssCopy.push_back(RssMiB(program.Pid));
+    if (desktop.ShownTopLevelWindows() != 2)
+        return false;  // no message box
+    desktop.PressKey(XK_Return);
+    if (!WaitForWindows(desktop, program.Pid, 1))
+        return false;
+
+    // The saves write the first picture; the clear comes last.
+    const std::string stem = dir.filePath("bild" + QString::number(round)).toStdString();
+    f.SavePng.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".png"));
+    f.SaveBmp.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".bmp"));
+
+    const Spot clear = ClearButton();
+    from = Clock::now();
+    desktop.Click(window, clear.x, clear.y);
+    f.Clear.push_back(SecondsToLastTick(program.Pid, from));
+    return f.Copy.back() >= 0 && f.Clear.back() >= 0;
+}
+
+bool MeasurePlainWindow(const std::string& display, int width, int height, Figures& f)
+{
+    Started program(display, {PLAIN_WINDOW_EXE, std::to_string(width), std::to_string(height)});
+    double cpu = 0;
+    const double start = SecondsToLastTick(program.Pid, program.At, &cpu);
+    if (start < 0)
+        return false;
+    f.PlainStart.push_back(start);
+    f.PlainCpu.push_back(cpu);
+    f.PlainRss.push_back(RssMiB(program.Pid));
+    return true;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string Seconds(const std::vector<double>& v)
+{
+    if (v.empty() || *std::min_element(v.begin(), v.end()) < 0)
+        return "failed";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f s (%.2f-%.2f)", Median(v), *std::min_element(v.begin(), v.end()),
+                  *std::max_element(v.begin(), v.end()));
+    return text;
+}
+
+std::string MiB(const std::vector<double>& v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f MiB (%.0f-%.0f)", Median(v), *std::min_element(v.begin(), v.end()),
+                  *std::max_element(v.begin(), v.end()));
+    return text;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+bool MeasureScreen(int width, int height, int rounds)
+{
+    VirtualDisplay display;
+    if (auto why = display.Start(std::to_string(width) + "x" + std::to_string(height) + "x24")) {
+        std::printf("no virtual display: %s\n", why->c_str());
+        return false;
+    }
+    Desktop desktop(display.Name());
+    QTemporaryDir dir;
+    if (!desktop.Connected() || !dir.isValid())
+        return false;
+    // The picture is twice the scroll box's client area: the window less
+    // its 200 + 40 pixel bands and the box's 3-pixel bevels.
+    const int pictureWidth = 2 * (width - 6), pictureHeight = 2 * (height - 246);
+    const double pictureMiB = 4.0 * pictureWidth * pictureHeight / (1024.0 * 1024.0);
+    Figures f;
+    for (int round = 0; round < rounds; ++round) {
+        const bool plainFirst = round % 2 == 0;
+        if (plainFirst && !MeasurePlainWindow(display.Name(), pictureWidth, pictureHeight, f))
+            return false;
+        if (!MeasureRollbild(display.Name(), desktop, dir, round, f)) {
+            std::printf("Rollbild did not go through its round on %d x %d\n", width, height);
+            return false;
+        }
+        if (!plainFirst && !MeasurePlainWindow(display.Name(), pictureWidth, pictureHeight, f))
+            return false;
+    }
+    // The start is set against the plain window on every screen; the other
+    // targets hold for a 4K screen (on 8K the window's own backing store
+    // alone is larger than the memory target's margin).
+    const bool fourK = width == 3840 && height == 2160;
+    const double ratio = Median(f.Start) / Median(f.PlainStart);
+    const double ratioTarget = fourK ? 0.7 : 0.6;
+    const auto target = [fourK](const char* text, bool met) {
+        return fourK ? std::string(text) + (met ? ", met" : ", MISSED") : std::string();
+    };
+    char text[96];
+    std::printf("\nscreen %d x %d, picture %d x %d (%.1f MiB), %d rounds\n", width, height, pictureWidth,
+                pictureHeight, pictureMiB, rounds);
+    std::printf("  %-34s %-24s %s\n", "", "", "target");
+    std::printf("  %-34s %-24s\n", "plain Qt window: start", Seconds(f.PlainStart).c_str());
+    std::printf("  %-34s %-24s\n", "plain Qt window: CPU of the start", Seconds(f.PlainCpu).c_str());
+    std::printf("  %-34s %-24s\n", "plain Qt window: memory", MiB(f.PlainRss).c_str());
+    std::snprintf(text, sizeof text, "<= %.1f x plain: %.2f x", ratioTarget, ratio);
+    std::printf("  %-34s %-24s %s, %s\n", "Rollbild: start to the first picture", Seconds(f.Start).c_str(), text,
+                Verdict(ratio <= ratioTarget));
+    std::printf("  %-34s %-24s %.2f x plain\n", "Rollbild: CPU of the start", Seconds(f.StartCpu).c_str(),
+                Median(f.StartCpu) / Median(f.PlainCpu));
+    std::snprintf(text, sizeof text, "<= %.0f MiB", pictureMiB + 64);
+    std::printf("  %-34s %-24s %s\n", "Rollbild: memory after the start", MiB(f.RssStart).c_str(),
+                target(text, Median(f.RssStart) <= pictureMiB + 64).c_str());
+    std::printf("  %-34s %-24s %s\n", "Rollbild: copy, click to the message", Seconds(f.Copy).c_str(),
+                target("<= 0.15 s", Median(f.Copy) <= 0.15).c_str());
+    std::printf("  %-34s %-24s\n", "Rollbild: CPU of the copy", Seconds(f.CopyCpu).c_str());
+    std::snprintf(text, sizeof text, "<= %.0f MiB", 2 * pictureMiB + 64);
+    std::printf("  %-34s %-24s %s\n", "Rollbild: memory after the copy", MiB(f.RssCopy).c_str(),
+                target(text, Median(f.RssCopy) <= 2 * pictureMiB + 64).c_str());
+    std::printf("  %-34s %-24s %s\n", "Rollbild: clear, click to last tick", Seconds(f.Clear).c_str(),
+                target("<= 0.15 s", Median(f.Clear) <= 0.15).c_str());
+    std::printf("  %-34s %-24s\n", "Rollbild: save PNG, from Return", Seconds(f.SavePng).c_str());
+    std::printf("  %-34s %-24s\n", "Rollbild: save BMP, from Return", Seconds(f.SaveBmp).c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 5;
+    std::vector<std::pair<int, int>> screens;
+    for (int i = 2; i < argc; ++i) {
+        int w = 0, h = 0;
+        if (std::sscanf(argv[i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+            screens.emplace_back(w, h);
+    }
+    if (screens.empty())
+        screens = {{3840, 2160}, {7680, 4320}};
+    std::printf("Rollbild and a plain Qt window on Xvfb, started in turns; times to the program's last CPU tick,\n"
+                "medians with the range over the rounds\n");
+    bool all = true;
+    for (const auto& [w, h] : screens)
+        all = MeasureScreen(w, h, rounds) && all;
+    return all ? 0 : 1;
+}

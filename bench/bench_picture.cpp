@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The picture commands at the picture size of a 4K screen, 7668 x 3828 (twice
+// the view of a maximised window on 3840 x 2160), each beside the way the
+// program went before where there was one:
+//
+//   FreshPicture  a new picture allocated and filled black, on huge pages
+//                 and on ordinary pages (before: always ordinary pages)
+//   Clear         the clear command's steps on the picture, on either page kind
+//   Copy          the copy command up to where its message shows: one copy of
+//                 the pixels on huge pages, encoded on request (now); a copy in
+//                 ordinary pages and the whole BMP encoded at once (before)
+//   PasteBmp      what a paste as "image/bmp" costs now, when it asks
+//   Save          each format through the save path; PNG with libspng (now)
+//                 and with Qt's writer (before; also with compression off),
+//                 in the same run
+//
+//   make bench   or   build/bench/rollbild_picture_bench
+//
+// extra_MB is how much more memory the process holds after the command
+// than before it (with the clipboard holding its copy).
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+
+#include "Graphics.h"
+#include "PictureWriter.h"
+#include "PixelMemory.h"
+#include "PlatformSeam.h"
+#include "QtBridge.h"
+#include "Tracer.h"
+
+namespace {
+
+constexpr int kWidth = 7668, kHeight = 3828;
+
+const TPixelPages kPages[] = {TPixelPages::Huge, TPixelPages::Ordinary};
+const char* const kPageNames[] = {"huge pages", "ordinary pages"};
+
+class FastHost : public trace::TTracerHost {
+public:
+    int Kind() override { return 0; }
+    void ResetKind() override {}
+    bool FastDraw() override { return true; }
+    bool AutoColor() override { return true; }
+    TColor PenColor() override { return 0; }
+    std::string ColorChangeText() override { return "4"; }
+    void ProcessMessages() override {}
+    bool Terminated() override { return false; }
+    void SetPictureVisible(bool) override {}
+};
+
+long RssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+struct Curve {
+    double R, r, d;
+};
+
+// The pictures the commands act on: the first one of the program, and one
+// with many curves in the automatic colours over each other.
+const char* const kPictureNames[] = {"start-up", "many curves"};
+
+void DrawPicture(TBitmap& picture, int which)
+{
+    picture.Clear();
+    picture.SetSize(kWidth, kHeight);
+    static const Curve startup[] = {{280, 120, 75}};
+    static const Curve many[] = {{280, 120, 75}, {390, 7, 300}, {333, 71, 90},  {211, 150, 149},
+                                 {400, 29, 370}, {377, 377, 5}, {157, 61, 40}, {399, 133, 250}};
+    FastHost host;
+    trace::TTraceStats stats;
+    const auto draw = [&](const Curve& c) {
+        trace::TTrochoidTracer(picture, {c.R, c.r, c.d, kWidth / 2, kHeight / 2}, host, stats).DrawCurve();
+    };
+    if (which == 0)
+        for (const Curve& c : startup)
+            draw(c);
+    else
+        for (const Curve& c : many)
+            draw(c);
+}
+
+void SetRssCounter(benchmark::State& state, long beforeKb)
+{
+    state.counters["extra_MB"] = static_cast<double>(RssKb() - beforeKb) / 1024.0;
+}
+
+// ---- A fresh picture and the clear ----------------------------------------
+
+void BM_FreshPicture(benchmark::State& state)
+{
+    SetPixelPages(kPages[state.range(0)]);
+    for (auto _ : state) {
+        TBitmap picture;
+        picture.SetSize(kWidth, kHeight);
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+    SetPixelPages(TPixelPages::Huge);
+    state.SetLabel(kPageNames[state.range(0)]);
+}
+
+// As the clear command runs it: drop the pixels, size the picture again,
+// fill it with the background colour.
+void BM_Clear(benchmark::State& state)
+{
+    SetPixelPages(kPages[state.range(0)]);
+    TBitmap picture;
+    DrawPicture(picture, 0);
+    for (auto _ : state) {
+        picture.Clear();
+        picture.SetWidth(kWidth);
+        picture.SetHeight(kHeight);
+        picture.Canvas().Brush().SetColor(RGBToColor(0, 128, 128));
+        picture.Canvas().FillRect(Rect(0, 0, picture.Width(), picture.Height()));
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+    SetPixelPages(TPixelPages::Huge);
+    state.SetLabel(kPageNames[state.range(0)]);
+}
+
+// ---- Copy and paste ---------------------------------------------------------
+
+// The copy as it was: the pixels copied into an image of ordinary pages, the
+// whole BMP encoded at once, both kept on the clipboard.
+void CopyAsBefore(const TBitmap& bitmap)
+{
+    const QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()).copy();
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "bmp");
+        writer.write(image);
+    }
+    auto* data = new QMimeData;
+    data->setData("image/bmp", bmp);
+    data->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void BM_Copy(benchmark::State& state)
+{
+    const bool now = state.range(0) == 0;
+    TBitmap picture;
+    DrawPicture(picture, 0);
+    QGuiApplication::clipboard()->clear();
+    const long before = RssKb();
+    for (auto _ : state) {
+        if (now)
+            PlatformSeam().PutBitmapOnClipboard(picture);
+        else
+            CopyAsBefore(picture);
+    }
+    SetRssCounter(state, before);
+    QGuiApplication::clipboard()->clear();
+    state.SetLabel(now ? "now: pixels once, BMP on request" : "before: image copy and BMP at once");
+}
+
+// A paste asking for "image/bmp" after a copy.
+void BM_PasteBmp(benchmark::State& state)
+{
+    TBitmap picture;
+    DrawPicture(picture, 0);
+    PlatformSeam().PutBitmapOnClipboard(picture);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray bmp = QGuiApplication::clipboard()->mimeData()->data("image/bmp");
+        bytes = bmp.size();
+    }
+    QGuiApplication::clipboard()->clear();
+    state.counters["MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// ---- Save -------------------------------------------------------------------
+
+struct SaveCase {
+    const char* Name;
+    const char* Extension;
+    bool QtWriter;       // the format's Qt writer instead of the program's way
+    int QtQuality = -1;  // its setting; for PNG, 100 stores without compression
+};
+
+const SaveCase kSaves[] = {
+    {"PNG, libspng (now)", "png", false},
+    {"PNG, Qt's writer (before)", "png", true},
+    {"PNG, Qt's writer uncompressed", "png", true, 100},
+    {"TIFF", "tiff", false},
+    {"BMP", "bmp", false},
+    {"XPM", "xpm", false},
+};
+
+// The save path as it was: a save file, Qt's writer, commit.
+void SaveWithQtWriter(const TBitmap& bitmap, const QString& path, const char* format, int quality)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    file.open(QIODevice::WriteOnly);
+    QImageWriter writer(&file, format);
+    writer.setQuality(quality);
+    writer.write(qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()));
+    file.commit();
+}
+
+void BM_Save(benchmark::State& state)
+{
+    const SaveCase& c = kSaves[state.range(0)];
+    TPicture picture;
+    DrawPicture(picture.Bitmap(), static_cast<int>(state.range(1)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString("bild.") + c.Extension);
+    for (auto _ : state) {
+        if (c.QtWriter)
+            SaveWithQtWriter(picture.Bitmap(), path, c.Extension, c.QtQuality);
+        else
+            picture.SaveToFile(path.toStdString());
+    }
+    std::ifstream saved(path.toStdString(), std::ios::binary | std::ios::ate);
+    state.counters["file_MB"] = static_cast<double>(saved.tellg()) / (1024.0 * 1024.0);
+    state.SetLabel(std::string(c.Name) + ", " + kPictureNames[state.range(1)]);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FreshPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Clear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PasteBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The clipboard and the writers need an application; no display is needed.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
