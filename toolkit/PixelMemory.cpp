@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PixelMemory.h"
 
+#include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -45,6 +49,37 @@ void* MapForHugePages(std::size_t bytes, std::size_t& mappedBytes)
     return start;
 }
 
+// Maps the pages of a fresh mapping in before their first write, on several
+// cores at once. The kernel clears every fresh page as it maps it; for a
+// picture of a large screen that is most of what a new buffer costs, and on
+// a virtual machine whose host takes freed memory back it costs most, while
+// the clearing of separate pages runs side by side. The buffer is written
+// whole right after, so nothing is mapped that would not be anyway.
+void MapInOnAllCores(char* start, std::size_t length)
+{
+    constexpr std::size_t kPage = 4096;  // a touch per page maps ordinary pages too
+    constexpr unsigned kMostCores = 4;   // beyond that, the clearing waits for memory
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMostCores);
+    const std::size_t hugePages = length / kHugePage;
+    if (cores < 2 || hugePages < 2 * cores)
+        return;  // the first writes map them
+    const std::size_t share = (hugePages + cores - 1) / cores * kHugePage;
+    auto mapIn = [](char* from, char* to) {
+        for (volatile char* p = from; p < to; p += kPage)
+            *p = 0;
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t offset = share; offset < length; offset += share)
+            helpers.emplace_back(mapIn, start + offset, start + std::min(length, offset + share));
+    } catch (const std::system_error&) {
+        // No further thread: the first writes map what is left.
+    }
+    mapIn(start, start + std::min(length, share));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 #endif
 
 }  // namespace
@@ -59,8 +94,11 @@ TPixelBuffer::TPixelBuffer(std::size_t words)
         throw std::bad_alloc();
     const std::size_t bytes = words * sizeof(std::uint32_t);
 #if defined(__linux__)
-    if (gPixelPages == TPixelPages::Huge && bytes >= kHugePage)
+    if (gPixelPages == TPixelPages::Huge && bytes >= kHugePage) {
         FData = static_cast<std::uint32_t*>(MapForHugePages(bytes, FMappedBytes));
+        if (FData)
+            MapInOnAllCores(reinterpret_cast<char*>(FData), FMappedBytes);
+    }
 #endif
     if (!FData)
         FData = new std::uint32_t[words];
