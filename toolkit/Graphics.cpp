@@ -71,7 +71,23 @@ TColor ColorToRGB(TColor c)
 
 // ---- Bitmap and canvas --------------------------------------------------
 
-TBitmap::TBitmap() : FCanvas(*this) {}
+TBitmap::TBitmap() : FPixels(std::make_shared<TPixelBuffer>()), FCanvas(*this) {}
+
+std::shared_ptr<const TPixelBuffer> TBitmap::SharedPixels() const
+{
+    FDirty = false;
+    return FPixels;
+}
+
+void TBitmap::OwnPixels()
+{
+    if (FPixels.use_count() == 1)
+        return;
+    const size_t words = static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight);
+    auto own = std::make_shared<TPixelBuffer>(words);
+    std::memcpy(own->Data(), FPixels->Data(), words * sizeof(std::uint32_t));
+    FPixels = std::move(own);
+}
 
 void TBitmap::SetSize(int w, int h)
 {
@@ -81,15 +97,15 @@ void TBitmap::SetSize(int w, int h)
         return;
     // Each word of the new buffer is written once: the kept part of a row
     // from the old pixels, the rest black.
-    TPixelBuffer pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    auto pixels = std::make_shared<TPixelBuffer>(static_cast<size_t>(w) * static_cast<size_t>(h));
     const std::uint32_t black = PixelWordOf(clBlack);
     const int keepW = std::min(w, FWidth);
     const int keepH = std::min(h, FHeight);
     for (int y = 0; y < h; ++y) {
-        std::uint32_t* row = pixels.Data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        std::uint32_t* row = pixels->Data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         const int kept = y < keepH ? keepW : 0;
         if (kept > 0)
-            std::memcpy(row, FPixels.Data() + static_cast<size_t>(y) * static_cast<size_t>(FWidth),
+            std::memcpy(row, FPixels->Data() + static_cast<size_t>(y) * static_cast<size_t>(FWidth),
                         static_cast<size_t>(kept) * sizeof(std::uint32_t));
         std::fill(row + kept, row + w, black);
     }
@@ -108,6 +124,7 @@ void TBitmap::Changed()
 
 void TBitmap::MarkDirty()
 {
+    OwnPixels();
     FDirty = true;
     if (OnDirty)
         OnDirty();

@@ -85,9 +85,20 @@ public:
     void Clear() { SetSize(0, 0); }
     TCanvas& Canvas() { return FCanvas; }
 
-    // Raw access for the painting and saving code of the toolkit.
-    const std::uint32_t* Bits() const { return FPixels.Data(); }
-    std::uint32_t* Bits() { return FPixels.Data(); }
+    // Raw access for the painting and saving code of the toolkit. Access
+    // for writing first gives the bitmap pixels of its own (see SharedPixels).
+    const std::uint32_t* Bits() const { return FPixels->Data(); }
+    std::uint32_t* Bits()
+    {
+        OwnPixels();
+        return FPixels->Data();
+    }
+
+    // The pixels as they are now, for a copy that later changes of the
+    // bitmap must leave as it is. They are shared, not copied: the bitmap's
+    // next write first copies them into pixels of its own, unless the copy
+    // has gone by then; a change of size or a clear takes new ones anyway.
+    std::shared_ptr<const TPixelBuffer> SharedPixels() const;
 
     // Called after a change of size or a fill; and once after the first
     // pixel write since the last TakeDirty(), so a view can schedule a repaint.
@@ -105,19 +116,22 @@ public:
         if (static_cast<unsigned>(x) >= static_cast<unsigned>(FWidth) ||
             static_cast<unsigned>(y) >= static_cast<unsigned>(FHeight))
             return;
-        FPixels.Data()[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] = word;
         if (!FDirty)
-            MarkDirty();
+            MarkDirty();  // before the write, as it gives shared pixels an owner
+        FPixels->Data()[static_cast<size_t>(y) * static_cast<size_t>(FWidth) + static_cast<size_t>(x)] = word;
     }
     void Changed();
 
 private:
     void MarkDirty();
+    void OwnPixels();
 
     int FWidth = 0;
     int FHeight = 0;
-    TPixelBuffer FPixels;
-    bool FDirty = false;
+    std::shared_ptr<TPixelBuffer> FPixels;
+    // False also while the pixels are shared, so that the next write goes
+    // through MarkDirty.
+    mutable bool FDirty = false;
     TCanvas FCanvas;
 };
 

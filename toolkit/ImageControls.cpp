@@ -29,12 +29,13 @@ protected:
     {
         if (!FOwner)
             return;
-        TBitmap& bitmap = FOwner->Picture().Bitmap();
+        const TBitmap& bitmap = FOwner->Picture().Bitmap();
         if (bitmap.Width() <= 0 || bitmap.Height() <= 0)
             return;
-        // Writable pixels: the image shares them instead of copying.
-        QImage image(reinterpret_cast<uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4,
-                     QImage::Format_RGB32);
+        // Painting only reads the pixels. The image takes them as writable
+        // all the same: setting its pixel ratio would copy read-only ones.
+        QImage image(reinterpret_cast<uchar*>(const_cast<std::uint32_t*>(bitmap.Bits())), bitmap.Width(),
+                     bitmap.Height(), bitmap.Width() * 4, QImage::Format_RGB32);
         QPainter p(this);
         if (FOwner->Stretch()) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -121,10 +121,7 @@ void TPlatformSeam::PutBitmapOnClipboard(const TBitmap& bitmap)
     const int width = bitmap.Width(), height = bitmap.Height();
     if (width <= 0 || height <= 0)
         EncodedBmp(QImage());  // raises with the encoder's reason, as for any picture it cannot encode
-    // One copy of the pixels, so that later drawings leave what was copied.
-    const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
-    TPixelBuffer pixels(words);
-    std::memcpy(pixels.Data(), bitmap.Bits(), words * sizeof(std::uint32_t));
-    auto* data = new PictureMimeData(qtbridge::ImageOwningPixels(std::move(pixels), width, height));
+    // The pixels as they are: later drawings write into pixels of their own.
+    auto* data = new PictureMimeData(qtbridge::ImageSharingPixels(bitmap.SharedPixels(), width, height));
     QGuiApplication::clipboard()->setMimeData(data);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "PixelMemory.h"
@@ -30,19 +31,19 @@ inline QImage ImageOfPixels(const std::uint32_t* words, int width, int height)
     return QImage(reinterpret_cast<const uchar*>(words), width, height, width * 4, QImage::Format_RGB32);
 }
 
-// Pixels (0xFFRRGGBB words, row by row) as an image that owns them: they
-// live as long as the image or any copy of it does, and the image never
-// writes them (a change to it is made on a copy of its own).
-inline QImage ImageOwningPixels(TPixelBuffer pixels, int width, int height)
+// Shared pixels (0xFFRRGGBB words, row by row) as an image: they live as
+// long as the image or any copy of it does, and the image never writes them
+// (a change to it is made on a copy of its own).
+inline QImage ImageSharingPixels(std::shared_ptr<const TPixelBuffer> pixels, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return QImage();
-    auto* owned = new TPixelBuffer(std::move(pixels));
+    auto* held = new std::shared_ptr<const TPixelBuffer>(std::move(pixels));
     QImage image(
-        reinterpret_cast<const uchar*>(owned->Data()), width, height, width * 4, QImage::Format_RGB32,
-        [](void* buffer) { delete static_cast<TPixelBuffer*>(buffer); }, owned);
+        reinterpret_cast<const uchar*>((*held)->Data()), width, height, width * 4, QImage::Format_RGB32,
+        [](void* holder) { delete static_cast<std::shared_ptr<const TPixelBuffer>*>(holder); }, held);
     if (image.isNull())
-        delete owned;
+        delete held;
     return image;
 }
 
