@@ -170,7 +170,24 @@ void BM_Copy(benchmark::State& state)
     }
     SetRssCounter(state, before);
     QGuiApplication::clipboard()->clear();
-    state.SetLabel(now ? "now: pixels once, BMP on request" : "before: image copy and BMP at once");
+    state.SetLabel(now ? "now: pixels shared until the next write, BMP on request"
+                       : "before: image copy and BMP at once");
+}
+
+// What a copy leaves to the next drawing: its first pixel gives the picture
+// pixels of its own while the clipboard holds the copied ones.
+void BM_FirstWriteAfterCopy(benchmark::State& state)
+{
+    TBitmap picture;
+    DrawPicture(picture, 0);
+    const std::uint32_t word = PixelWordOf(clWhite);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PlatformSeam().PutBitmapOnClipboard(picture);
+        state.ResumeTiming();
+        picture.WritePixel(0, 0, word);
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 // A paste asking for "image/bmp" after a copy.
@@ -241,6 +258,7 @@ void BM_Save(benchmark::State& state)
 BENCHMARK(BM_FreshPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstWriteAfterCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PasteBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})

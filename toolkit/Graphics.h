@@ -69,8 +69,8 @@ private:
 // A 32-bit image. A change of size keeps the pixels that still fit,
 // anchored top-left, and makes new area black; the same size changes
 // nothing. Pixels are stored as 0xFFRRGGBB words, row by row, in a buffer
-// of their own that each change of size replaces (on huge pages where the
-// kernel offers them; see PixelMemory.h).
+// that each change of size replaces (on huge pages where the kernel offers
+// them; see PixelMemory.h) and that a copy may share until the next write.
 class TBitmap {
 public:
     TBitmap();
