@@ -19,6 +19,7 @@
 
 // Qt before Xlib (RealProgram.h), whose macros break Qt headers.
 #include <QFileInfo>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "RealProgram.h"
@@ -139,8 +140,11 @@ double SaveThroughTheDialog(Desktop& desktop, Window window, pid_t pid, const st
     desktop.Click(window, save.x, save.y);
     if (!WaitForWindows(desktop, pid, 2))
         return -1;
-    desktop.Type(path);
-    WaitUntilIdle(pid);  // the dialog's completion of the name settles
+    // A bare name: the dialog opens in the folder the program runs in (the
+    // benchmark's own, see main), and a path would open the name field's
+    // completion, which may take the Return.
+    desktop.Type(QFileInfo(QString::fromStdString(path)).fileName().toStdString());
+    WaitUntilIdle(pid);
     const Clock::time_point from = Clock::now();
     desktop.PressKey(XK_Return);
     const double seconds = SecondsToLastTick(pid, from);
@@ -236,6 +240,7 @@ bool MeasureScreen(int width, int height, int rounds)
     QTemporaryDir dir;
     if (!desktop.Connected() || !dir.isValid())
         return false;
+    QDir::setCurrent(dir.path());  // the programs started run there, and save there
     // The picture is twice the scroll box's client area: the window less
     // its 200 + 40 pixel bands and the box's 3-pixel bevels.
     const int pictureWidth = 2 * (width - 6), pictureHeight = 2 * (height - 246);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A copy pasted by another program on the desktop: the real executable on a
-// virtual X display (Xvfb), its buttons clicked and its dialog typed into
+// virtual X display (Xvfb) with openbox, its buttons clicked and its dialog typed into
 // through XTest, and the clipboard read as another X client reads it.
 
 #include <gtest/gtest.h>
@@ -32,10 +32,18 @@ protected:
         if (auto why = display.Start())
             GTEST_SKIP() << "no virtual display: " << *why;
         ASSERT_TRUE(dir.isValid());
-        program.emplace(display.Name());
-        ASSERT_TRUE(program->Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
         desktop.emplace(display.Name());
         ASSERT_TRUE(desktop->Connected());
+        // A window manager gives the dialog the keyboard when it opens, as
+        // on a user's desktop; without one the keys typed may still go to
+        // the main window.
+        if (auto why = manager.Start(display.Name(), *desktop))
+            GTEST_SKIP() << "no window manager: " << *why;
+        // The program runs in the test's folder, where its dialog opens, so
+        // that a bare file name is typed: a path would open the name field's
+        // completion, which may take the Return.
+        program.emplace(display.Name(), QStringList{}, dir.path());
+        ASSERT_TRUE(program->Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
         window = desktop->WaitForWindow();
         ASSERT_NE(window, 0u) << "the window never showed";
         ASSERT_FALSE(desktop->SettledPicture(window).empty()) << "the first picture never showed";
@@ -68,12 +76,13 @@ protected:
     }
 
     // The save through the file dialog, the name typed; returns the file's bytes.
-    QByteArray SaveAs(const QString& path)
+    QByteArray SaveAs(const QString& name)
     {
+        const QString path = dir.filePath(name);
         Click(SaveButton(height));
         if (!WaitForWindows(2))
             return {};
-        desktop->Type(path.toStdString());
+        desktop->Type(name.toStdString());
         WaitUntilIdle(program->Process().processId());  // the dialog's completion of the name settles
         desktop->PressKey(XK_Return);
         if (!WaitForWindows(1))
@@ -87,8 +96,9 @@ protected:
 
     VirtualDisplay display;
     QTemporaryDir dir;
-    std::optional<Program> program;
     std::optional<Desktop> desktop;
+    WindowManager manager;
+    std::optional<Program> program;
     Window window = 0;
     int height = 0;
 };
@@ -107,7 +117,7 @@ TEST_F(PasteTest, PastedBmpIsTheSavedFileAndOutlastsAChangeOfThePicture)
 
     const std::optional<std::string> pasted = desktop->PasteFromClipboard("image/bmp");
     ASSERT_TRUE(pasted.has_value()) << "the paste got no answer";
-    const QByteArray saved = SaveAs(dir.filePath("bild.bmp"));
+    const QByteArray saved = SaveAs("bild.bmp");
     ASSERT_TRUE(saved.startsWith("BM")) << "no BMP file saved";
     EXPECT_EQ(pasted->size(), static_cast<size_t>(saved.size()));
     EXPECT_TRUE(QByteArray::fromStdString(*pasted) == saved) << "the pasted bytes differ from the saved file";
