@@ -20,6 +20,7 @@
 // Qt before Xlib (RealProgram.h), whose macros break Qt headers.
 #include <QFileInfo>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "RealProgram.h"
@@ -107,7 +108,7 @@ public:
 };
 
 struct Figures {
-    std::vector<double> PlainStart, PlainCpu, PlainRss, Start, StartCpu, RssStart, Copy, CopyCpu, RssCopy, Clear,
+    std::vector<double> PlainStart, PlainCpu, PlainRss, Start, StartCpu, RssStart, Copy, CopyCpu, RssCopy, Clear, ClearAgain,
         SavePng, SaveBmp;
 };
 
@@ -183,11 +184,16 @@ bool MeasureRollbild(const std::string& display, Desktop& desktop, const QTempor
     f.SavePng.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".png"));
     f.SaveBmp.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".bmp"));
 
+    // The first clear takes new pixels while the clipboard still holds the
+    // copied ones; the second finds the picture's pixels its own.
     const Spot clear = ClearButton();
     from = Clock::now();
     desktop.Click(window, clear.x, clear.y);
     f.Clear.push_back(SecondsToLastTick(program.Pid, from));
-    return f.Copy.back() >= 0 && f.Clear.back() >= 0;
+    from = Clock::now();
+    desktop.Click(window, clear.x, clear.y);
+    f.ClearAgain.push_back(SecondsToLastTick(program.Pid, from));
+    return f.Copy.back() >= 0 && f.Clear.back() >= 0 && f.ClearAgain.back() >= 0;
 }
 
 bool MeasurePlainWindow(const std::string& display, int width, int height, Figures& f)
@@ -240,7 +246,10 @@ bool MeasureScreen(int width, int height, int rounds)
     QTemporaryDir dir;
     if (!desktop.Connected() || !dir.isValid())
         return false;
-    QDir::setCurrent(dir.path());  // the programs started run there, and save there
+    // The programs started run there, and save there, until the folder goes.
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
     // The picture is twice the scroll box's client area: the window less
     // its 200 + 40 pixel bands and the box's 3-pixel bevels.
     const int pictureWidth = 2 * (width - 6), pictureHeight = 2 * (height - 246);
@@ -287,8 +296,10 @@ bool MeasureScreen(int width, int height, int rounds)
     std::snprintf(text, sizeof text, "<= %.0f MiB", 2 * pictureMiB + 64);
     std::printf("  %-34s %-24s %s\n", "Rollbild: memory after the copy", MiB(f.RssCopy).c_str(),
                 target(text, Median(f.RssCopy) <= 2 * pictureMiB + 64).c_str());
-    std::printf("  %-34s %-24s %s\n", "Rollbild: clear, click to last tick", Seconds(f.Clear).c_str(),
+    std::printf("  %-34s %-24s %s\n", "Rollbild: clear after the copy", Seconds(f.Clear).c_str(),
                 target("<= 0.15 s", Median(f.Clear) <= 0.15).c_str());
+    std::printf("  %-34s %-24s %s\n", "Rollbild: clear again", Seconds(f.ClearAgain).c_str(),
+                target("<= 0.15 s", Median(f.ClearAgain) <= 0.15).c_str());
     std::printf("  %-34s %-24s\n", "Rollbild: save PNG, from Return", Seconds(f.SavePng).c_str());
     std::printf("  %-34s %-24s\n", "Rollbild: save BMP, from Return", Seconds(f.SaveBmp).c_str());
     std::fflush(stdout);
