@@ -236,21 +236,6 @@ public:
         return false;
     }
 
-    // A key typed on the keyboard, by its X key name ("Return", "a"),
-    // optionally with Control held; it goes to the window with the focus.
-    void Key(const char* name, bool control = false)
-    {
-        const KeyCode ctrl = XKeysymToKeycode(FDisplay, XK_Control_L);
-        const KeyCode key = XKeysymToKeycode(FDisplay, XStringToKeysym(name));
-        if (control)
-            XTestFakeKeyEvent(FDisplay, ctrl, True, CurrentTime);
-        XTestFakeKeyEvent(FDisplay, key, True, CurrentTime);
-        XTestFakeKeyEvent(FDisplay, key, False, CurrentTime);
-        if (control)
-            XTestFakeKeyEvent(FDisplay, ctrl, False, CurrentTime);
-        XFlush(FDisplay);
-    }
-
     XWindowAttributes Attributes(Window w)
     {
         XWindowAttributes a{};
@@ -279,20 +264,25 @@ public:
     }
 
     // A key pressed and let go, with Shift held where the key's symbol needs
-    // it (as for "_" on the virtual display's US keyboard).
-    void PressKey(KeySym keysym)
+    // it (as for "_" on the virtual display's US keyboard), and with Control
+    // held when asked.
+    void PressKey(KeySym keysym, bool control = false)
     {
         const KeyCode code = XKeysymToKeycode(FDisplay, keysym);
         if (code == 0)
             return;
         const bool shifted = KeysymAtLevel(code, 0) != keysym && KeysymAtLevel(code, 1) == keysym;
-        const KeyCode shift = XKeysymToKeycode(FDisplay, XK_Shift_L);
+        std::vector<KeyCode> held;
         if (shifted)
-            XTestFakeKeyEvent(FDisplay, shift, True, CurrentTime);
+            held.push_back(XKeysymToKeycode(FDisplay, XK_Shift_L));
+        if (control)
+            held.push_back(XKeysymToKeycode(FDisplay, XK_Control_L));
+        for (const KeyCode k : held)
+            XTestFakeKeyEvent(FDisplay, k, True, CurrentTime);
         XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
         XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent(FDisplay, shift, False, CurrentTime);
+        for (const KeyCode k : held)
+            XTestFakeKeyEvent(FDisplay, k, False, CurrentTime);
         XFlush(FDisplay);
     }
 

@@ -84,7 +84,7 @@ protected:
     {
         const Window box = desktop->WaitForWindow("Rollbild", window);
         ASSERT_NE(box, 0u) << "no message box showed";
-        desktop->Key("Return");
+        desktop->PressKey(XK_Return);
         ASSERT_TRUE(desktop->WaitForNoWindow("Rollbild", window)) << "the message box stayed open";
     }
 
@@ -94,9 +94,9 @@ protected:
     {
         Click(SaveButton(Height()));
         ASSERT_NE(desktop->WaitForWindow("Speichern unter"), 0u) << "no save dialog showed";
-        desktop->Key("a", true);  // the whole name field, to type over it
+        desktop->PressKey(XK_a, true);  // the whole name field, to type over it
         desktop->Type(name);
-        desktop->Key("Return");
+        desktop->PressKey(XK_Return);
         ASSERT_TRUE(desktop->WaitForNoWindow("Speichern unter")) << "the save dialog stayed open";
     }
 
@@ -172,7 +172,7 @@ TEST_F(HomeTest, ToolkitSettingsLeftByOthersAreNeitherReadNorWritten)
     // under a bare name, in the folder it shows.
     Click(SaveButton(Height()));
     ASSERT_NE(desktop->WaitForWindow("Speichern unter"), 0u) << "no save dialog showed";
-    desktop->Key("Escape");
+    desktop->PressKey(XK_Escape);
     ASSERT_TRUE(desktop->WaitForNoWindow("Speichern unter")) << "the save dialog stayed open";
     SaveAs("bild.png");
     CloseProgram();
