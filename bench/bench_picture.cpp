@@ -37,6 +37,7 @@
 #include "PixelMemory.h"
 #include "PlatformSeam.h"
 #include "QtBridge.h"
+#include "BenchSupport.h"
 #include "Tracer.h"
 
 namespace {
@@ -46,28 +47,9 @@ constexpr int kWidth = 7668, kHeight = 3828;
 const TPixelPages kPages[] = {TPixelPages::Huge, TPixelPages::Ordinary};
 const char* const kPageNames[] = {"huge pages", "ordinary pages"};
 
-class FastHost : public trace::TTracerHost {
-public:
-    int Kind() override { return 0; }
-    void ResetKind() override {}
-    bool FastDraw() override { return true; }
-    bool AutoColor() override { return true; }
-    TColor PenColor() override { return 0; }
-    std::string ColorChangeText() override { return "4"; }
-    void ProcessMessages() override {}
-    bool Terminated() override { return false; }
-    void SetPictureVisible(bool) override {}
-};
+using bench::FastHost;
 
-long RssKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
+long RssKb() { return bench::ReadStatusKb("VmRSS:"); }
 
 struct Curve {
     double R, r, d;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SinCos.h"
+#include "BenchSupport.h"
 #include "Tracer.h"
 
 namespace {
@@ -34,30 +35,8 @@ const Curve kCurves[] = {
 // The picture of the window at its layout size: twice the 1290 x 398 view.
 constexpr int kWidth = 2580, kHeight = 796;
 
-// A window that is drawing fast: nothing changes while it runs.
-class FastHost : public trace::TTracerHost {
-public:
-    bool Fast = true;
-    int Kind() override { return 0; }
-    void ResetKind() override {}
-    bool FastDraw() override { return Fast; }
-    bool AutoColor() override { return true; }
-    TColor PenColor() override { return 0; }
-    std::string ColorChangeText() override { return "4"; }
-    void ProcessMessages() override {}
-    bool Terminated() override { return false; }
-    void SetPictureVisible(bool) override {}
-};
-
-long ReadStatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return 0;
-}
+using bench::FastHost;
+using bench::ReadStatusKb;
 
 void ResetPeakRss()
 {
