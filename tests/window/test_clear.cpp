@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// "Grafik löschen" through the real window: the picture filled with the
+// background colour, at rest and in the middle of a live drawing.
+
+#include "PictureCommandsFixture.h"
+#include "QtBridge.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+struct ClearCase {
+    const char* Name;
+    int Row;
+    bool Fitted;
+    std::uint32_t Word;  // the painted pixel; 0 for the desktop's button face
+};
+
+class PictureClearTest : public PictureCommandsTest, public ::testing::WithParamInterface<ClearCase> {};
+
+// The whole picture takes the background colour, at twice the scroll box's
+// client size; view and scroll positions stay, nothing is drawn.
+TEST_P(PictureClearTest, FillsThePictureWithTheBackgroundColour)
+{
+    const ClearCase& c = GetParam();
+    SelectRow(form->clbColor, c.Row);
+    if (c.Fitted)
+        Click(form->Button5);
+    const TAlign align = form->imgRollbild->Align();
+    const bool stretch = form->imgRollbild->Stretch();
+    const int imageWidth = form->imgRollbild->Width(), imageHeight = form->imgRollbild->Height();
+    const std::string caption = form->Button5->Caption();
+    const int horz = form->sbxRollbild->HorzScrollBar().Position();
+    const int vert = form->sbxRollbild->VertScrollBar().Position();
+    const int drawings = form->DrawingsStarted();
+
+    Click(form->Button4);
+
+    TBitmap& bitmap = Picture();
+    EXPECT_EQ(bitmap.Width(), 2 * form->sbxRollbild->ClientWidth());
+    EXPECT_EQ(bitmap.Height(), 2 * form->sbxRollbild->ClientHeight());
+    const std::uint32_t expected = c.Word != 0 ? c.Word : ButtonFaceWord();
+    const PictureCopy s = PictureCopy::Of(bitmap);
+    EXPECT_EQ(std::count(s.Words.begin(), s.Words.end(), expected), static_cast<long>(s.Words.size()));
+    EXPECT_EQ(form->imgRollbild->Align(), align);
+    EXPECT_EQ(form->imgRollbild->Stretch(), stretch);
+    EXPECT_EQ(form->Button5->Caption(), caption);
+    if (c.Fitted) {
+        EXPECT_EQ(form->imgRollbild->Width(), imageWidth);
+        EXPECT_EQ(form->imgRollbild->Height(), imageHeight);
+    }
+    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), horz);
+    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), vert);
+    EXPECT_EQ(form->DrawingsStarted(), drawings);
+
+    // What the window shows is the cleared picture.
+    Pump();
+    const QImage shown = form->imgRollbild->Handle()->grab().toImage();
+    const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+    EXPECT_EQ(0xFF000000u | (centre & 0xFFFFFF), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, PictureClearTest,
+                         ::testing::Values(ClearCase{"FixedColour", kRowRed, false, 0xFFFF0000},
+                                           ClearCase{"FixedColourFitted", kRowRed, true, 0xFFFF0000},
+                                           ClearCase{"SystemColour", kRowBtnFace, false, 0},
+                                           ClearCase{"SystemColourFitted", kRowForm, true, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+
+// A clear in the middle of a live drawing: the rest of the curve lands on
+// the cleared picture, in the colours and places of the whole curve.
+TEST_F(PictureCommandsTest, ClearDuringALiveDrawing)
+{
+    const PictureCopy wholeCurve = CopyOfPicture();  // the start-up curve on black
+    const long wholeLit = CountLitPixels(Picture());
+    SelectRow(form->clbColor, kRowRed);
+    UseLiveDrawing();
+    Click(form->Button4);
+    const std::uint32_t red = 0xFFFF0000;
+
+    InTheMiddleOfThePlottingPass([&] { Click(form->Button4); });
+    Click(form->Button3);
+    ASSERT_TRUE(actionRan);
+    ASSERT_TRUE(form->LastTrace().Finished);
+
+    const PictureCopy after = CopyOfPicture();
+    ASSERT_EQ(after.Width, wholeCurve.Width);
+    long background = 0, curve = 0, stray = 0;
+    for (size_t i = 0; i < after.Words.size(); ++i) {
+        if (after.Words[i] == red)
+            ++background;
+        else if (after.Words[i] == wholeCurve.Words[i])
+            ++curve;
+        else
+            ++stray;
+    }
+    EXPECT_EQ(stray, 0) << "every pixel is background or the whole curve's";
+    EXPECT_GT(curve, wholeLit / 10) << "the rest of the curve was drawn";
+    EXPECT_LT(curve, wholeLit * 9 / 10) << "the first part was cleared away";
+}
