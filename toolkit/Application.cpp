@@ -80,6 +80,7 @@ TApplication::~TApplication()
 {
     DestroyComponents();  // windows go before the widget toolkit
     FApp.reset();
+    FSession.Finish();
     if (Application == this) {
         Application = nullptr;
         SetEventErrorHandler(nullptr);
@@ -97,6 +98,11 @@ bool TApplication::Initialize()
         return false;
     }
     KeepNoToolkitSettings();
+    FSession.Prepare();
+    // Only the toolkit's own dialogs: a file dialog of the desktop's (GTK's,
+    // under GNOME) would be made with every save dialog, even one that is
+    // then shown as the toolkit's own, and writes GTK's state into the home.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     gStarting = true;
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
     auto app = std::make_unique<QApplication>(FArgc, FArgv);

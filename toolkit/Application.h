@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "DesktopSession.h"
 #include "FormResource.h"
 #include "Forms.h"
 
@@ -64,6 +65,7 @@ private:
     std::string FDesktopId;
     bool FTerminated = false;
     TForm* FMainForm = nullptr;
+    TDesktopSession FSession;
     std::unique_ptr<QObject> FApp;
 };
 
