@@ -23,7 +23,11 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include "RealProgram.h"
+#include "EmulatedDesktop.h"
+#include "Program.h"
+#include "VirtualDisplay.h"
+// Last: Xlib's macros break Qt headers.
+#include "Desktop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,13 +81,14 @@ class Started {
 public:
     Started(const std::string& display, const std::vector<std::string>& command)
     {
-        std::vector<std::string> env = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-                entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
-                env.push_back(entry);
-        }
+        // Nothing of the desktop the benchmark runs from: a home of its own.
+        static QTemporaryDir home;
+        QProcessEnvironment environment = CleanEnvironment();
+        environment.insert("DISPLAY", QString::fromStdString(display));
+        environment.insert("HOME", home.path());
+        std::vector<std::string> env;
+        for (const QString& entry : environment.toStringList())
+            env.push_back(entry.toStdString());
         std::vector<std::string> args = command;
         std::vector<char*> argv, envp;
         for (auto& a : args)

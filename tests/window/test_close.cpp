@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "RealProgram.h"
+#include "Bounds.h"
+#include "Program.h"
+#include "VirtualDisplay.h"
+// Last: Xlib's macros break Qt headers.
+#include "Desktop.h"
 
 namespace {
 

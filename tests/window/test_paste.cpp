@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 
 // Last: it brings Xlib, whose macros break Qt headers included after it.
-#include "RealProgram.h"
+#include "Bounds.h"
+#include "Program.h"
+#include "VirtualDisplay.h"
+// Last: Xlib's macros break Qt headers.
+#include "Desktop.h"
 
 namespace {
 

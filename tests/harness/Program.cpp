@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "Program.h"
+#include "Bounds.h"
+#include "EmulatedDesktop.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace realprogram {
+
+Program::Program(const std::string& display, const QStringList& arguments, const QString& home)
+{
+    QProcessEnvironment env = CleanEnvironment();
+    FHome = home.isEmpty() ? FOwnFolder.filePath("home") : home;
+    const QString runtime = FOwnFolder.filePath("runtime");
+    QDir().mkpath(FHome);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("HOME", FHome);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("DISPLAY", QString::fromStdString(display));
+    Start(env, QStringList{ROLLBILD_EXE} + arguments);
+}
+
+Program::Program(const DesktopSession& session, const QStringList& arguments) : FHome(session.Home())
+{
+    Start(session.Environment(), session.Command(ROLLBILD_EXE, arguments));
+}
+
+void Program::Start(const QProcessEnvironment& env, const QStringList& command)
+{
+    FProcess.setProcessEnvironment(env);
+    FProcess.setWorkingDirectory(FHome);
+    FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    FProcess.start(command.front(), command.mid(1));
+}
+
+Program::~Program()
+{
+    if (FProcess.state() != QProcess::NotRunning) {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+}
+
+long CpuTicks(long pid)
+{
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return -1;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    // After the command's name in parentheses: state is field 3, utime and
+    // stime are fields 14 and 15.
+    const char* p = std::strrchr(text, ')');
+    if (n == 0 || !p)
+        return -1;
+    long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+bool WaitUntilIdle(long pid, std::chrono::milliseconds quiet)
+{
+    long last = CpuTicks(pid);
+    auto lastGrowth = Clock::now();
+    const auto deadline = lastGrowth + kStartBound;
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        const long ticks = CpuTicks(pid);
+        if (ticks < 0)
+            return false;
+        if (ticks != last) {
+            last = ticks;
+            lastGrowth = Clock::now();
+        } else if (Clock::now() - lastGrowth >= quiet) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace realprogram

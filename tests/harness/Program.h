@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The program under test as a process of its own, started as a desktop
+// starts it, and what the harness reads of a running process.
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+namespace realprogram {
+
+class DesktopSession;
+
+class Program {
+public:
+    // On the given display, with a home of its own (the given folder, or a
+    // fresh one), which is also the folder it runs in, a runtime folder of
+    // its own and no session bus: a login without a desktop session.
+    explicit Program(const std::string& display, const QStringList& arguments = {}, const QString& home = {});
+    // In an emulated desktop session, in the session's home.
+    explicit Program(const DesktopSession& session, const QStringList& arguments = {});
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program();
+
+    QProcess& Process() { return FProcess; }
+    QString Home() const { return FHome; }
+
+private:
+    void Start(const QProcessEnvironment& env, const QStringList& command);
+
+    QTemporaryDir FOwnFolder;
+    QString FHome;
+    QProcess FProcess;
+};
+
+// The CPU time a process has used so far, in clock ticks; -1 once it has
+// gone.
+long CpuTicks(long pid);
+
+// Waits until the process has used no CPU time for `quiet`: it has done
+// what it was asked and waits for the user. False when it has gone or
+// never settles.
+bool WaitUntilIdle(long pid, std::chrono::milliseconds quiet = std::chrono::milliseconds(500));
+
+}  // namespace realprogram
