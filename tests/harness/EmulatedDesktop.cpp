@@ -23,30 +23,35 @@ namespace realprogram {
 
 namespace {
 
+// What a home that has been used holds; GTK's folder where GTK's programs
+// have run, as they have on every desktop whose Qt takes GTK's theme
+// (GNOME, Xfce).
+const std::vector<const char*> kUsedHome = {".config", ".local/share", ".cache"};
+const std::vector<const char*> kUsedGtkHome = {".config", ".local/share", ".cache", ".config/gtk-3.0"};
+
 // The rows. Every session with a desktop has a window manager on its X
 // display (openbox standing in for mutter, kwin and xfwm4). GNOME's Wayland
-// session runs its X programs through Xwayland, which a plain X display
-// stands in for, beside a Wayland compositor; Qt itself takes X there, as
-// it does on every GNOME Wayland session.
+// session has a Wayland compositor beside its X display (Xwayland's stand-in).
 const DesktopKind kDesktops[] = {
     // ssh -X, a terminal started outside any session, a CI runner: a display
     // and nothing else; dbus-x11's autolaunch would start a bus here.
-    {"NoSession", nullptr, nullptr, SessionBus::Absent, false, false, false, {}},
+    {"NoSession", nullptr, nullptr, SessionBus::Absent, false, false, kUsedHome, {}},
     // A shell of a logged-in user without the session's variables (su,
     // cron, a terminal multiplexer started elsewhere): XDG_RUNTIME_DIR is
     // unset, but the login's runtime folder and its user bus are there.
-    {"LoginFolderOnly", nullptr, nullptr, SessionBus::InRuntimeDir, false, false, false, {}},
-    {"GnomeWayland", "GNOME", "wayland", SessionBus::Given, true, true, true,
+    {"LoginFolderOnly", nullptr, nullptr, SessionBus::InRuntimeDir, false, false, kUsedHome, {}},
+    {"GnomeWayland", "GNOME", "wayland", SessionBus::Given, true, true, kUsedGtkHome,
      {{"XDG_SESSION_DESKTOP", "gnome"}, {"DESKTOP_SESSION", "gnome"}, {"GDMSESSION", "gnome"}}},
-    {"KdeX11", "KDE", "x11", SessionBus::Given, true, false, false,
+    {"KdeX11", "KDE", "x11", SessionBus::Given, true, false, kUsedHome,
      {{"XDG_SESSION_DESKTOP", "KDE"}, {"DESKTOP_SESSION", "plasma"}, {"KDE_FULL_SESSION", "true"},
       {"KDE_SESSION_VERSION", "5"}}},
-    {"XfceX11", "XFCE", "x11", SessionBus::Given, true, false, true,
+    {"XfceX11", "XFCE", "x11", SessionBus::Given, true, false, kUsedGtkHome,
+     {{"XDG_SESSION_DESKTOP", "xfce"}, {"DESKTOP_SESSION", "xfce"}}},
+    // A new account's first session: no GTK program has run yet, so GTK's
+    // folders are not there for the taking.
+    {"XfceNewAccount", "XFCE", "x11", SessionBus::Given, true, false, {".config"},
      {{"XDG_SESSION_DESKTOP", "xfce"}, {"DESKTOP_SESSION", "xfce"}}},
 };
-
-// What a home that has been used holds before the program first runs.
-const char* const kUsedHome[] = {".config", ".local/share", ".cache"};
 
 // Run by sh in the mount namespace: $1 the login folder or "", then the
 // program and its arguments.
@@ -117,10 +122,9 @@ std::optional<std::string> DesktopSession::Start(const std::string& screen, bool
     if (!FRoot.isValid())
         return "no folder for the session";
     QDir root(FRoot.path());
-    for (const char* folder : kUsedHome)
+    root.mkpath("home");
+    for (const char* folder : FKind.HomeFolders)
         root.mkpath(QStringLiteral("home/") + folder);
-    if (FKind.GtkTheme)
-        root.mkpath("home/.config/gtk-3.0");
     root.mkpath("tmp");
     // The runtime folder: the one XDG_RUNTIME_DIR names, or the login's
     // that the program finds without it (see Program).

@@ -51,7 +51,8 @@ struct DesktopKind {
     SessionBus Bus;
     bool RuntimeDir;             // XDG_RUNTIME_DIR set, as a login sets it
     bool Compositor;             // a Wayland compositor runs: WAYLAND_DISPLAY set
-    bool GtkTheme;               // Qt's GTK platform theme is in play: the home has GTK's folder
+    // The folders the home holds before the program first runs.
+    std::vector<const char*> HomeFolders;
     // Further variables the desktop's session sets.
     std::vector<std::pair<const char*, const char*>> Variables;
 };
