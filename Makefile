@@ -2,6 +2,8 @@
 
 # make run       - install what is missing, build, start Rollbild
 # make test      - install what is missing, build, run every test
+# make test-desktops - the real-program tests again from the terminal of each
+#                  emulated desktop (DESKTOPS), which they must leave alone
 # make install   - Rollbild with its menu entry, icon, AppStream metadata and
 #                  manual page under PREFIX (default /usr/local; sudo only where needed)
 # make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb
@@ -21,13 +23,14 @@ RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plug
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
-                   weston qt6-wayland libweston-10-dev
+                   weston qt6-wayland libweston-10-dev \
+                   dbus-daemon dbus-bin dbus-x11 at-spi2-core qt6-gtk-platformtheme
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps build run install package test screenshot bench bench-desktop sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
+.PHONY: all deps build run install package test test-desktops screenshot bench bench-desktop sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
 
 all: build
 
@@ -69,6 +72,23 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_TESTS=ON
 	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The desktops a developer runs make test from: no session at all (with
+# dbus-x11's autolaunch installed), GNOME on Wayland, KDE and Xfce on X11.
+# Each gives the tests its display, compositor, bus, variables and home; the
+# tests must use none of them (tests/harness/in_desktop.cpp checks).
+# The home tests' own emulated desktops are the same code for every row of
+# theirs; from each terminal two of them run: none and GNOME's.
+DESKTOPS ?= NoSession GnomeWayland KdeX11 XfceX11
+DESKTOP_TESTS_LEFT_OUT ?= HomeTest\..*/(LoginFolderOnly|KdeX11|XfceX11|XfceNewAccount)
+test-desktops:
+	$(call install_missing,$(TEST_PACKAGES))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_TESTS=ON
+	cmake --build $(BUILD) -j$(JOBS)
+	@for desktop in $(DESKTOPS); do \
+	  echo "== the real-program tests from a terminal of $$desktop"; \
+	  (cd $(BUILD) && ./tests/harness/in_desktop $$desktop ctest -L realprogram -E '$(DESKTOP_TESTS_LEFT_OUT)' --output-on-failure -j$(JOBS)) || exit 1; \
+	done
 
 SCREENSHOT_PACKAGES = $(RUN_PACKAGES) xvfb openbox imagemagick x11-utils
 screenshot: build

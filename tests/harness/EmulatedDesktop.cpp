@@ -134,7 +134,7 @@ std::optional<std::string> DesktopSession::Start(const std::string& screen, bool
     }
 
     FDisplay = std::make_unique<VirtualDisplay>();
-    if (auto why = FDisplay->Start(screen))
+    if (auto why = FDisplay->Start(screen, DisplayAuditLog().toStdString()))
         return "no virtual display: " + *why;
     if (windowManager) {
         Desktop desktop(FDisplay->Name());

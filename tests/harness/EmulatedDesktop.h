@@ -75,6 +75,9 @@ public:
     // compositor and bus. The reason when something could not start, or
     // nothing. screen is Xvfb's "WIDTHxHEIGHTxDEPTH".
     std::optional<std::string> Start(const std::string& screen = "1600x1000x24", bool windowManager = true);
+    // The display's log of the clients that connect to it (see
+    // VirtualDisplay::Start).
+    QString DisplayAuditLog() const { return FRoot.filePath("display-audit.log"); }
 
     const DesktopKind& Kind() const { return FKind; }
     const std::string& DisplayName() const;

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -29,7 +30,7 @@ VirtualDisplay::~VirtualDisplay()
     }
 }
 
-std::optional<std::string> VirtualDisplay::Start(const std::string& screen)
+std::optional<std::string> VirtualDisplay::Start(const std::string& screen, const std::string& auditLog)
 {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     if (xvfb.isEmpty())
@@ -48,6 +49,10 @@ std::optional<std::string> VirtualDisplay::Start(const std::string& screen)
     // no client for a moment.
     std::vector<std::string> args = {path, "-displayfd", "3", "-screen", "0", screen,
                                      "-dpi", "96", "-nolisten", "tcp", "-noreset"};
+    if (!auditLog.empty()) {
+        args.insert(args.end(), {"-audit", "2"});
+        posix_spawn_file_actions_addopen(&actions, 2, auditLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    }
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -24,8 +24,9 @@ public:
     ~VirtualDisplay();
 
     // The reason when it could not start, or nothing. screen is Xvfb's
-    // "WIDTHxHEIGHTxDEPTH".
-    std::optional<std::string> Start(const std::string& screen = "1600x1000x24");
+    // "WIDTHxHEIGHTxDEPTH". With an audit log, the server writes a line
+    // "... client N connected ..." there for every client that connects.
+    std::optional<std::string> Start(const std::string& screen = "1600x1000x24", const std::string& auditLog = {});
     const std::string& Name() const { return FName; }
 
 private:

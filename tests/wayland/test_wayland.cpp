@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The real program on a Wayland desktop: a headless weston that
-// on_weston.sh starts for this test. What the program says to the
-// compositor is read from its own protocol log (WAYLAND_DEBUG=client); what
-// the user sees, from the compositor's screenshots.
+// The real program on a Wayland desktop: a headless weston of the test's
+// own. What the program says to the compositor is read from its own
+// protocol log (WAYLAND_DEBUG=client); what the user sees, from the
+// compositor's screenshots.
 
 #include <gtest/gtest.h>
 
+#include "Compositor.h"
 #include "CurvePlace.h"
+#include "EmulatedDesktop.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -25,19 +28,6 @@ namespace {
 
 constexpr int kBoundMs = 60000;  // against a hang, far beyond a sanitizer build's needs
 
-// One screenshot of the whole output, or a null image.
-QImage Screenshot()
-{
-    QTemporaryDir dir;
-    QProcess shooter;
-    shooter.setWorkingDirectory(dir.path());
-    shooter.start("weston-screenshooter", {});
-    if (!shooter.waitForFinished(30000) || shooter.exitCode() != 0)
-        return {};
-    const QStringList shots = QDir(dir.path()).entryList({"*.png"}, QDir::Files);
-    return shots.isEmpty() ? QImage() : QImage(dir.filePath(shots.front())).convertToFormat(QImage::Format_RGB32);
-}
-
 }  // namespace
 
 // Task bars match the window to its desktop entry by the app id; the window
@@ -45,16 +35,23 @@ QImage Screenshot()
 // output; the first curve is drawn for that view, in its middle.
 TEST(WaylandTest, AppIdMaximisedStartAndTheFirstCurveInTheMiddleOfTheView)
 {
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no Wayland compositor (this test runs through on_weston.sh)";
+    if (!QFileInfo::exists(ROLLBILD_WAYLAND_PLUGIN))
+        GTEST_SKIP() << "Qt's Wayland platform is not installed (Debian package qt6-wayland)";
     if (QStandardPaths::findExecutable("weston-screenshooter").isEmpty())
         GTEST_SKIP() << "weston-screenshooter is not installed (Debian package weston)";
+    realprogram::Compositor compositor;
+    if (auto why = compositor.Start({}, QFileInfo::exists(ROLLBILD_TEST_SEAT) ? ROLLBILD_TEST_SEAT : ""))
+        GTEST_SKIP() << "no compositor: " << *why;
 
+    QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = realprogram::CleanEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", compositor.RuntimeDir());
+    env.insert("WAYLAND_DISPLAY", compositor.SocketName());
     env.insert("WAYLAND_DEBUG", "client");
-    env.remove("DISPLAY");
     program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
     program.start(ROLLBILD_EXE, {});
     ASSERT_TRUE(program.waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
 
@@ -65,7 +62,7 @@ TEST(WaylandTest, AppIdMaximisedStartAndTheFirstCurveInTheMiddleOfTheView)
     timer.start();
     while (timer.elapsed() < kBoundMs) {
         QThread::msleep(300);
-        shot = Screenshot();
+        shot = compositor.Screenshot();
         ASSERT_FALSE(shot.isNull()) << "weston-screenshooter took no screenshot";
         curve = curveplace::CurveAroundTheViewsMiddle(shot);
         if (curve && shot == last)

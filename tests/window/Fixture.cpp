@@ -3,10 +3,18 @@
 #include "Fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 bool FakeSeam::ExecuteSaveDialog(TSaveDialogRequest& request)
 {
@@ -144,12 +152,56 @@ void MainWindowTest::ScrollTo(int horz, int vert)
     form->sbxRollbild->VertScrollBar().SetPosition(vert);
 }
 
+namespace {
+
+// The variables by which a desktop reaches its programs: its display and
+// compositor, its bus, its session, its theme and places.
+bool IsDesktopVariable(const std::string& name)
+{
+    for (const char* prefix : {"XDG_", "QT_", "KDE_", "GNOME_", "GTK_"})
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    for (const char* exact : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                              "DESKTOP_SESSION", "GDMSESSION", "SESSION_MANAGER"})
+        if (name == exact)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     // Tests run without a display, whatever the environment says, unless
-    // they are run on a given platform on purpose (tests/window/on_weston.sh).
+    // they are run on a given platform on purpose (tests/harness/
+    // on_weston.cpp, which gives them its compositor). Nor do they see the
+    // desktop they are started from: no bus, no session, no theme, and a
+    // home and runtime folder of their own (ROLLBILD_TEST_HOME names a home
+    // prepared for a test).
     const QByteArray platform = qgetenv("ROLLBILD_TEST_PLATFORM");
-    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY"), runtime = qgetenv("XDG_RUNTIME_DIR");
+    std::vector<std::string> names;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        names.push_back(entry.substr(0, entry.find('=')));
+    }
+    for (const std::string& name : names)
+        if (IsDesktopVariable(name))
+            qunsetenv(name.c_str());
+    static QTemporaryDir ownHome;
+    const QByteArray preparedHome = qgetenv("ROLLBILD_TEST_HOME");
+    qputenv("HOME", preparedHome.isEmpty() ? ownHome.path().toLocal8Bit() : preparedHome);
+    if (platform.isEmpty()) {
+        const QString ownRuntime = ownHome.filePath(".runtime");
+        QDir().mkpath(ownRuntime);
+        QFile::setPermissions(ownRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", ownRuntime.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        qputenv("WAYLAND_DISPLAY", wayland);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("QT_QPA_PLATFORM", platform);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
     RequireDerivedFormResource = true;

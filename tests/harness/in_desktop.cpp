@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Runs a command as if it were typed into a terminal of an emulated desktop
+// (a row of the harness's table, EmulatedDesktop.h): the developer's own
+// desktop, with its display, compositor, bus, variables and home, stood in
+// for. Afterwards it checks that nothing the command ran used that desktop:
+// no client connected to its display or its bus, its home and runtime
+// folder are as they were, and no process the command started still runs
+// in it.
+//
+//   in_desktop --list              the rows' names
+//   in_desktop ROW COMMAND [ARG...]
+//
+// Exits with the command's status, or 1 where the desktop was used.
+
+#include "EmulatedDesktop.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using namespace realprogram;
+
+// The lines of a text file from a byte offset on.
+QList<QByteArray> LinesFrom(const QString& path, qint64 offset)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return {};
+    return file.readAll().split('\n');
+}
+
+qint64 SizeOf(const QString& path) { return QFile(path).size(); }
+
+// Watches a bus for connections: every new one shows as a name owner
+// change from nobody to a unique name.
+class BusWatch {
+public:
+    BusWatch(const QString& address, const QString& log)
+    {
+        if (address.isEmpty())
+            return;
+        FProcess.setStandardOutputFile(log);
+        FProcess.setStandardErrorFile(QProcess::nullDevice());
+        FProcess.start("dbus-monitor", {"--address", address,
+                                        "type='signal',interface='org.freedesktop.DBus',member='NameOwnerChanged'"});
+        FProcess.waitForStarted(30000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // it is listening
+    }
+    ~BusWatch()
+    {
+        FProcess.terminate();
+        FProcess.waitForFinished(5000);
+    }
+
+private:
+    QProcess FProcess;
+};
+
+int CountConnections(const QString& monitorLog)
+{
+    // dbus-monitor prints a signal's arguments one a line: the name, the
+    // old owner ("" for a new connection) and the new owner.
+    const QList<QByteArray> lines = LinesFrom(monitorLog, 0);
+    int connections = 0;
+    for (qsizetype i = 0; i + 2 < lines.size(); ++i)
+        if (lines[i].contains("member=NameOwnerChanged") && lines[i + 1].trimmed().startsWith("string \":") &&
+            lines[i + 2].trimmed() == "string \"\"")
+            ++connections;
+    return connections;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == "--list") {
+        for (const DesktopKind& kind : EmulatedDesktops())
+            std::printf("%s\n", kind.Name);
+        return 0;
+    }
+    const DesktopKind* kind = args.size() >= 3 ? EmulatedDesktopNamed(args[1].toStdString()) : nullptr;
+    if (!kind) {
+        std::fprintf(stderr, "usage: in_desktop --list | in_desktop ROW COMMAND [ARGUMENT...]\n");
+        return 2;
+    }
+    DesktopSession session(*kind);
+    if (auto why = session.Start()) {
+        std::fprintf(stderr, "in_desktop: %s\n", why->c_str());
+        return 1;
+    }
+    if (auto why = session.CommandProblem()) {
+        std::fprintf(stderr, "in_desktop: %s\n", why->c_str());
+        return 1;
+    }
+    const QString runtime = !session.RuntimeDir().isEmpty() ? session.RuntimeDir() : session.LoginFolder();
+    const std::set<std::string> home = EverythingBelow(session.Home());
+    const std::set<std::string> runtimeFiles = EverythingBelow(runtime);
+    const std::set<long> processes = session.Processes();
+    const qint64 displayLogStart = SizeOf(session.DisplayAuditLog());
+    QTemporaryDir own;
+    const QString monitorLog = own.filePath("bus-monitor.log");
+    int status = 1;
+    {
+        BusWatch watch(session.BusAddress(), monitorLog);
+        std::printf("in_desktop: %s, display %s\n", kind->Name, session.DisplayName().c_str());
+        std::fflush(stdout);
+        QProcess command;
+        command.setProcessEnvironment(session.Environment());
+        command.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QStringList line = session.Command(args[2], args.mid(3));
+        command.start(line.front(), line.mid(1));
+        if (!command.waitForStarted(30000)) {
+            std::fprintf(stderr, "in_desktop: cannot start %s\n", qPrintable(args[2]));
+            return 1;
+        }
+        command.waitForFinished(-1);
+        status = command.exitStatus() == QProcess::NormalExit ? command.exitCode() : 1;
+    }
+
+    bool used = false;
+    auto report = [&](const std::string& what) {
+        std::fprintf(stderr, "in_desktop: the command used the desktop: %s\n", what.c_str());
+        used = true;
+    };
+    int displayClients = 0;
+    for (const QByteArray& line : LinesFrom(session.DisplayAuditLog(), displayLogStart))
+        displayClients += line.contains(" connected from ");
+    if (displayClients > 0)
+        report(std::to_string(displayClients) + " clients connected to its display");
+    if (const int busClients = CountConnections(monitorLog); busClients > 0)
+        report(std::to_string(busClients) + " clients connected to its bus");
+    if (EverythingBelow(session.Home()) != home)
+        report("its home changed");
+    if (EverythingBelow(runtime) != runtimeFiles)
+        report("its runtime folder changed");
+    std::set<long> left = session.Processes();
+    for (long pid : processes)
+        left.erase(pid);
+    if (!left.empty())
+        report(std::to_string(left.size()) + " processes still run in it");
+    return used ? 1 : status;
+}
