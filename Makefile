@@ -17,7 +17,7 @@ JOBS    ?= $(shell nproc)
 # What building and running the program needs; the tests, the benchmark and
 # the fuzzers add theirs.
 RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
-                   libsleef-dev libspng-dev libxcb1-dev
+                   libsleef-dev libspng-dev libjpeg62-turbo-dev libtiff-dev libxcb1-dev
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
