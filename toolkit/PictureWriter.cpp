@@ -383,10 +383,9 @@ public:
     {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
-    // Whether the declaration passed and took the name.
+    // Whether the declaration passed and took the name: until then the
+    // device holds the bytes back.
     bool Named() const { return FNamed; }
-    // Passes on what is still held back, at the end of the writing.
-    bool Finish() { return FNamed || PassOn(FHead); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -431,7 +430,7 @@ void EncodeXpm(const QImage& image, QIODevice& device, const std::string& fileNa
     XpmNamingDevice named(device, XpmArrayName(fileName));
     QImageWriter writer(&named, "xpm");
     const bool written = writer.write(image);
-    if (written && named.Named() && named.Finish())
+    if (written && named.Named())
         return;
     if (!named.Named())
         throw EInvalidGraphic("Cannot write XPM: no array declaration to name");

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, WriteOnAFullDeviceTest,
     ::testing::Values(FullCase{"PngFirstWrite", "PNG", 16, 0}, FullCase{"PngOnTheWay", "PNG", 600, 100000},
                       FullCase{"PngLastByte", "PNG", 16, -1},
-                      FullCase{"JpegFirstWrite", "JPEG", 16, 0}, FullCase{"JpegOnTheWay", "JPEG", 600, 300000},
+                      FullCase{"JpegFirstWrite", "JPEG", 16, 0}, FullCase{"JpegOnTheWay", "JPEG", 600, 100000},
                       FullCase{"JpegLastByte", "JPEG", 16, -1},
                       FullCase{"TiffHeader", "TIFF", 16, 4}, FullCase{"TiffOnTheWay", "TIFF", 600, 300000},
                       FullCase{"TiffLastByte", "TIFF", 16, -1},
