@@ -131,22 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- A device that stops taking bytes -------------------------------------------
 
 // Takes the first `room` bytes, then no more: a write that crosses the
-// limit stores what fits and reports it, the next one fails.
+// limit stores what fits and reports it, the next one fails. One that
+// recovers fails that one write only and takes all after it, as a disk
+// does when space is freed meanwhile: the file still misses a piece.
 class FullDevice : public QBuffer {
 public:
-    explicit FullDevice(qint64 room) : FRoom(room) { open(QIODevice::ReadWrite); }
+    FullDevice(qint64 room, bool recovers) : FRoom(room), FRecovers(recovers) { open(QIODevice::ReadWrite); }
 
 protected:
     qint64 writeData(const char* data, qint64 length) override
     {
+        if (FFailed && FRecovers)
+            return QBuffer::writeData(data, length);
         const qint64 fits = std::min(length, FRoom - pos());
-        if (fits <= 0)
-            return -1;
-        return QBuffer::writeData(data, fits);
+        if (fits == length)
+            return QBuffer::writeData(data, length);
+        FFailed = true;
+        return fits > 0 ? QBuffer::writeData(data, fits) : -1;
     }
 
 private:
     qint64 FRoom;
+    bool FRecovers;
+    bool FFailed = false;
 };
 
 struct FullCase {
@@ -154,6 +161,7 @@ struct FullCase {
     const char* Format;
     int Side;      // the image is Side x Side of random colours
     qint64 Room;   // bytes the device takes; below 0: that many fewer than the whole file
+    bool Recovers = false;
 };
 
 class WriteOnAFullDeviceTest : public ::testing::TestWithParam<FullCase> {};
@@ -170,11 +178,12 @@ TEST_P(WriteOnAFullDeviceTest, RaisesAnError)
     const qint64 room = c.Room < 0 ? whole.size() + c.Room : c.Room;
     ASSERT_GT(whole.size(), room) << "the whole file fits: nothing to fail";
 
-    FullDevice device(room);
+    FullDevice device(room, c.Recovers);
     EXPECT_THROW(WritePicture(image, c.Format, device, "bild"), Exception);
 }
 
-// Each encoder's first write, one on the way (large images) and its last.
+// Each encoder's first write, one on the way (large images) and its last;
+// and one write lost on the way while those after it are taken.
 INSTANTIATE_TEST_SUITE_P(
     Formats, WriteOnAFullDeviceTest,
     ::testing::Values(FullCase{"PngFirstWrite", "PNG", 16, 0}, FullCase{"PngOnTheWay", "PNG", 600, 100000},
@@ -187,5 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FullCase{"XpmLastByte", "XPM", 16, -1},
                       FullCase{"BmpOnTheWay", "BMP", 600, 300000}, FullCase{"BmpLastByte", "BMP", 16, -1},
                       FullCase{"BeyondTheTableOnTheWay", "PPM", 600, 300000},
-                      FullCase{"BeyondTheTableLastByte", "PPM", 16, -1}),
+                      FullCase{"BeyondTheTableLastByte", "PPM", 16, -1},
+                      FullCase{"PngOneWriteLost", "PNG", 600, 100000, true},
+                      FullCase{"JpegOneWriteLost", "JPEG", 600, 100000, true},
+                      FullCase{"TiffOneWriteLost", "TIFF", 600, 100000, true},
+                      FullCase{"XpmOneWriteLost", "XPM", 200, 100000, true}),
     [](const auto& info) { return std::string(info.param.Name); });
