@@ -61,6 +61,9 @@ struct ReadBackCase {
     bool Holds;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.Name; }
+
 class HoldsTheWholeImageTest : public ::testing::TestWithParam<ReadBackCase> {};
 
 TEST_P(HoldsTheWholeImageTest, TakesOnlyTheSamePixels)
@@ -104,6 +107,8 @@ struct NameCase {
     const char* FileName;
     const char* ArrayName;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.Name; }
 
 class XpmArrayNameTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -163,6 +168,8 @@ struct FullCase {
     qint64 Room;   // bytes the device takes; below 0: that many fewer than the whole file
     bool Recovers = false;
 };
+
+void PrintTo(const FullCase& c, std::ostream* out) { *out << c.Name; }
 
 class WriteOnAFullDeviceTest : public ::testing::TestWithParam<FullCase> {};
 

@@ -216,6 +216,9 @@ struct XpmNameCase {
     const char* ArrayName;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const XpmNameCase& c, std::ostream* out) { *out << c.Name; }
+
 class SavedXpmTest : public SavedFormatToolsTest, public ::testing::WithParamInterface<XpmNameCase> {};
 
 TEST_P(SavedXpmTest, PassesCxpmAndCompilesWithItsArrayNamedAfterTheFile)
