@@ -246,7 +246,8 @@ double Psnr(const QImage& decoded, const TBitmap& bitmap)
         const std::uint32_t* want = bitmap.Bits() + static_cast<size_t>(y) * static_cast<size_t>(bitmap.Width());
         for (int x = 0; x < image.width(); ++x)
             for (int shift : {0, 8, 16}) {
-                const double d = static_cast<double>((got[x] >> shift) & 0xFF) - static_cast<double>((want[x] >> shift) & 0xFF);
+                const double d = static_cast<double>(static_cast<int>((got[x] >> shift) & 0xFF) -
+                                                     static_cast<int>((want[x] >> shift) & 0xFF));
                 sum += d * d;
             }
     }

@@ -159,7 +159,8 @@ void StartJpegSink(j_compress_ptr info)
 boolean FlushJpegChunk(j_compress_ptr info)
 {
     JpegState& state = StateOf(reinterpret_cast<j_common_ptr>(info));
-    if (state.Device->write(reinterpret_cast<const char*>(state.Buffer), kJpegChunk) != static_cast<qint64>(kJpegChunk)) {
+    if (state.Device->write(reinterpret_cast<const char*>(state.Buffer), kJpegChunk) !=
+        static_cast<qint64>(kJpegChunk)) {
         state.DeviceFailed = true;
         ERREXIT(info, JERR_FILE_WRITE);
     }
@@ -202,7 +203,8 @@ bool CompressJpeg(JpegState& state, const QImage& image)
     }
     state.Info.dct_method = JDCT_ISLOW;
     // The density Qt's writer records too, in dots per inch.
-    const int dotsPerInchX = qRound(image.dotsPerMeterX() * 0.0254), dotsPerInchY = qRound(image.dotsPerMeterY() * 0.0254);
+    const int dotsPerInchX = qRound(image.dotsPerMeterX() * 0.0254);
+    const int dotsPerInchY = qRound(image.dotsPerMeterY() * 0.0254);
     if (dotsPerInchX > 0 && dotsPerInchY > 0 && dotsPerInchX <= 0xFFFF && dotsPerInchY <= 0xFFFF) {
         state.Info.density_unit = 1;
         state.Info.X_density = static_cast<UINT16>(dotsPerInchX);
@@ -324,13 +326,14 @@ void EncodeTiff(const QImage& picture, QIODevice& device)
     const auto fail = [&]() {
         if (stream.DeviceFailed)
             throw EFCreateError("Cannot write the TIFF file");
-        throw EInvalidGraphic("Cannot write TIFF: " + (stream.Error.empty() ? std::string("libtiff failed") : stream.Error));
+        throw EInvalidGraphic("Cannot write TIFF: " +
+                              (stream.Error.empty() ? std::string("libtiff failed") : stream.Error));
     };
     if (!tiff)
         fail();
     const int width = image.width(), height = image.height();
     const int rowsPerStrip = std::min(kTiffRowsPerStrip, height);
-    // The density Qt's writers record, in dots per centimetre as it is kept.
+    // The density Qt's writers record, in dots per centimetre.
     const float dotsPerCmX = static_cast<float>(image.dotsPerMeterX()) / 100.0f;
     const float dotsPerCmY = static_cast<float>(image.dotsPerMeterY()) / 100.0f;
     TIFF* t = tiff.get();
@@ -345,8 +348,8 @@ void EncodeTiff(const QImage& picture, QIODevice& device)
         TIFFSetField(t, TIFFTAG_ZIPQUALITY, kTiffDeflateLevel) &&
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rowsPerStrip)) &&
         (dotsPerCmX <= 0 || dotsPerCmY <= 0 ||
-         (TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER) && TIFFSetField(t, TIFFTAG_XRESOLUTION, dotsPerCmX) &&
-          TIFFSetField(t, TIFFTAG_YRESOLUTION, dotsPerCmY)));
+         (TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER) &&
+          TIFFSetField(t, TIFFTAG_XRESOLUTION, dotsPerCmX) && TIFFSetField(t, TIFFTAG_YRESOLUTION, dotsPerCmY)));
     if (!tagged)
         fail();
     const size_t rowBytes = static_cast<size_t>(width) * 3;

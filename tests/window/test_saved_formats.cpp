@@ -47,12 +47,17 @@ std::string Shown(const ToolRun& run)
     return "exit " + std::to_string(run.ExitCode) + "\n" + run.Output.toStdString() + run.Errors.toStdString();
 }
 
-// The picture as a binary PPM, written here byte by byte: "P6", width,
-// height, the largest value, one blank, then red, green, blue of each
-// pixel, row by row.
+// A binary PPM: "P6", width, height, the largest value, one blank, then
+// red, green, blue of each pixel, row by row.
+QByteArray PpmHeader(const PictureCopy& picture)
+{
+    return "P6\n" + QByteArray::number(picture.Width) + " " + QByteArray::number(picture.Height) + "\n255\n";
+}
+
+// The picture as a PPM, written here byte by byte.
 QByteArray PpmOf(const PictureCopy& picture)
 {
-    QByteArray bytes = "P6\n" + QByteArray::number(picture.Width) + " " + QByteArray::number(picture.Height) + "\n255\n";
+    QByteArray bytes = PpmHeader(picture);
     bytes.reserve(bytes.size() + static_cast<qsizetype>(picture.Words.size()) * 3);
     for (const std::uint32_t word : picture.Words) {
         bytes.append(static_cast<char>(word >> 16));
@@ -66,14 +71,15 @@ QByteArray PpmOf(const PictureCopy& picture)
 // all three channels: 10 log10(255^2 / mean squared difference).
 double PsnrOfPpm(const QByteArray& ppm, const PictureCopy& picture)
 {
-    const QByteArray header = "P6\n" + QByteArray::number(picture.Width) + " " + QByteArray::number(picture.Height) + "\n255\n";
+    const QByteArray header = PpmHeader(picture);
     if (!ppm.startsWith(header) || ppm.size() != header.size() + static_cast<qsizetype>(picture.Words.size()) * 3)
         return -1;
     const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.constData()) + header.size();
     double sum = 0;
     for (size_t i = 0; i < picture.Words.size(); ++i)
         for (int channel = 0; channel < 3; ++channel) {
-            const double d = static_cast<double>(rgb[3 * i + channel]) - ((picture.Words[i] >> (16 - 8 * channel)) & 0xFF);
+            const int want = static_cast<int>((picture.Words[i] >> (16 - 8 * channel)) & 0xFF);
+            const double d = static_cast<double>(rgb[3 * i + channel] - want);
             sum += d * d;
         }
     const double mse = sum / (3.0 * static_cast<double>(picture.Words.size()));
