@@ -19,13 +19,13 @@ JOBS    ?= $(shell nproc)
 # What building and running the program needs; the tests, the benchmark and
 # the fuzzers add theirs.
 RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
-                   libsleef-dev libspng-dev libxcb1-dev
+                   libsleef-dev libspng-dev libjpeg62-turbo-dev libtiff-dev libxcb1-dev
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
-                   weston qt6-wayland libweston-10-dev \
-                   dbus-daemon dbus-bin dbus-x11 at-spi2-core qt6-gtk-platformtheme x11-utils
-BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev
+                   weston qt6-wayland libweston-10-dev gcc pngcheck libtiff-tools libjpeg-turbo-progs jpeginfo \
+                   xpmutils dbus-daemon dbus-bin dbus-x11 at-spi2-core qt6-gtk-platformtheme x11-utils
+BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev imagemagick
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX  ?= /usr/local

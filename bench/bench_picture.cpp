@@ -10,9 +10,16 @@
 //                 the pixels on huge pages, encoded on request (now); a copy in
 //                 ordinary pages and the whole BMP encoded at once (before)
 //   PasteBmp      what a paste as "image/bmp" costs now, when it asks
-//   Save          each format through the save path; PNG with libspng (now)
-//                 and with Qt's writer (before; also with compression off),
-//                 in the same run
+//   Save          each format through the save path (now) beside Qt's writer
+//                 for it (before): PNG with libspng, JPEG with libjpeg at 4:4:4
+//                 and quality 92 (Qt's: 4:2:0 at 95), TIFF with libtiff and
+//                 Deflate (Qt's: uncompressed), XPM with its array named after
+//                 the file, BMP; file_MB is the file's size, PSNR_dB for JPEG
+//                 the signal-to-noise ratio of the file decoded, against the
+//                 picture. After the benchmarks a table gives ImageMagick's
+//                 default for each format on the same pictures, converted
+//                 from the program's PNG: its size and its PSNR against the
+//                 PNG ("inf" where every pixel is kept).
 //
 //   make bench   or   build/bench/rollbild_picture_bench
 //
@@ -23,13 +30,18 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <fstream>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "Graphics.h"
@@ -200,9 +212,13 @@ const SaveCase kSaves[] = {
     {"PNG, libspng (now)", "png", false},
     {"PNG, Qt's writer (before)", "png", true},
     {"PNG, Qt's writer uncompressed", "png", true, 100},
-    {"TIFF", "tiff", false},
-    {"BMP", "bmp", false},
-    {"XPM", "xpm", false},
+    {"JPEG, libjpeg 4:4:4 q92 (now)", "jpg", false},
+    {"JPEG, Qt's writer 4:2:0 q95 (before)", "jpg", true, 95},
+    {"TIFF, libtiff Deflate (now)", "tif", false},
+    {"TIFF, Qt's writer uncompressed (before)", "tif", true},
+    {"XPM, array named (now)", "xpm", false},
+    {"XPM, Qt's writer (before)", "xpm", true},
+    {"BMP, Qt's writer (now and before)", "bmp", false},
 };
 
 // The save path as it was: a save file, Qt's writer, commit.
@@ -215,6 +231,28 @@ void SaveWithQtWriter(const TBitmap& bitmap, const QString& path, const char* fo
     writer.setQuality(quality);
     writer.write(qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()));
     file.commit();
+}
+
+// The peak signal-to-noise ratio in dB of an image against the bitmap, over
+// red, green and blue; 0 when the sizes differ.
+double Psnr(const QImage& decoded, const TBitmap& bitmap)
+{
+    const QImage image = decoded.convertToFormat(QImage::Format_RGB32);
+    if (image.width() != bitmap.Width() || image.height() != bitmap.Height())
+        return 0;
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* got = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        const std::uint32_t* want = bitmap.Bits() + static_cast<size_t>(y) * static_cast<size_t>(bitmap.Width());
+        for (int x = 0; x < image.width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const double d = static_cast<double>(static_cast<int>((got[x] >> shift) & 0xFF) -
+                                                     static_cast<int>((want[x] >> shift) & 0xFF));
+                sum += d * d;
+            }
+    }
+    const double mse = sum / (3.0 * static_cast<double>(image.width()) * image.height());
+    return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 void BM_Save(benchmark::State& state)
@@ -230,9 +268,51 @@ void BM_Save(benchmark::State& state)
         else
             picture.SaveToFile(path.toStdString());
     }
-    std::ifstream saved(path.toStdString(), std::ios::binary | std::ios::ate);
-    state.counters["file_MB"] = static_cast<double>(saved.tellg()) / (1024.0 * 1024.0);
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    if (QByteArray(c.Extension) == "jpg")
+        state.counters["PSNR_dB"] = Psnr(QImage(path), picture.Bitmap());
     state.SetLabel(std::string(c.Name) + ", " + kPictureNames[state.range(1)]);
+}
+
+// ImageMagick's default for each format on the program's pictures, as a
+// user gets it converting the program's PNG: `convert bild.png bild.EXT`,
+// its size, and `compare -metric PSNR` against the PNG.
+void PrintImageMagickDefaults()
+{
+    const QString convert = QStandardPaths::findExecutable("convert");
+    const QString compare = QStandardPaths::findExecutable("compare");
+    if (convert.isEmpty() || compare.isEmpty()) {
+        std::printf("\nImageMagick is not installed (Debian package imagemagick): no comparison with its defaults\n");
+        return;
+    }
+    std::printf("\nImageMagick's default, converted from the program's PNG (size in MB; PSNR in dB):\n");
+    std::printf("  %-12s %-8s %12s %10s\n", "picture", "format", "file_MB", "PSNR_dB");
+    QTemporaryDir dir;
+    for (int which = 0; which < 2; ++which) {
+        TPicture picture;
+        DrawPicture(picture.Bitmap(), which);
+        const QString png = dir.filePath("bild.png");
+        picture.SaveToFile(png.toStdString());
+        for (const char* extension : {"png", "jpg", "tif", "xpm", "bmp"}) {
+            const QString out = dir.filePath(QString("magick.") + extension);
+            QProcess run;
+            run.start(convert, {png, out});
+            run.waitForFinished(600000);
+            if (run.exitCode() != 0) {
+                std::printf("  %-12s %-8s convert failed: %s\n", kPictureNames[which], extension,
+                            run.readAllStandardError().constData());
+                continue;
+            }
+            QProcess measure;
+            measure.start(compare, {"-metric", "PSNR", png, out, "null:"});
+            measure.waitForFinished(600000);
+            // compare writes the figure on standard error; "inf" where equal.
+            const QByteArray psnr = measure.readAllStandardError().trimmed();
+            std::printf("  %-12s %-8s %12.3f %10s\n", kPictureNames[which], extension,
+                        static_cast<double>(QFileInfo(out).size()) / (1024.0 * 1024.0), psnr.constData());
+            QFile::remove(out);
+        }
+    }
 }
 
 }  // namespace
@@ -243,7 +323,7 @@ BENCHMARK(BM_Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_FirstWriteAfterCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PasteBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
@@ -258,5 +338,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintImageMagickDefaults();
     return 0;
 }

@@ -226,7 +226,7 @@ void TPicture::SaveToFile(const std::string& fileName)
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError("Cannot create file " + fileName);
     try {
-        WritePicture(image, format, file);
+        WritePicture(image, format, file, fileName);
     } catch (...) {
         file.cancelWriting();
         throw;

@@ -5,15 +5,31 @@
 
 #include <string>
 
+class QByteArray;
 class QImage;
 class QIODevice;
 
 // Writes the image to the device in a format as PictureFormatForFileName
-// names it. The five formats of the save table are written as they are:
-// PNG with libspng, the others with Qt's writers.
+// names it; fileName is the name the file will have (XPM names its C array
+// after it). The five formats of the save table are written as they are:
+// PNG with libspng, JPEG with libjpeg (no chroma subsampling), TIFF with
+// libtiff (Deflate),
+// BMP and XPM with Qt's writers.
 // Any further format is first encoded in memory and read back with the
 // same plugin: the bytes go to the device only when they hold the whole
 // picture, at its full size and in its colours.
 // Raises EInvalidGraphic when the writer fails or would write less than the
 // picture, EFCreateError when the device takes fewer bytes than written.
-void WritePicture(const QImage& image, const std::string& format, QIODevice& device);
+void WritePicture(const QImage& image, const std::string& format, QIODevice& device,
+                  const std::string& fileName = std::string());
+
+// The C identifier an XPM file's array is named by: the file's base name
+// (no folder, no last extension) with every character that an identifier
+// cannot hold made "_", "xpm_" before a name that does not start with a
+// letter, "_" after a keyword of C or C++. "bild.xpm" gives "bild".
+std::string XpmArrayName(const std::string& fileName);
+
+// Whether the bytes, read with the named format's reader, are the image:
+// its size, and every pixel's red, green and blue. Formats that store no
+// colour (black and white, grey) never are, whatever the image shows.
+bool HoldsTheWholeImage(const QByteArray& bytes, const QByteArray& format, const QImage& image);

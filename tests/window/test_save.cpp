@@ -230,6 +230,7 @@ enum class FailKind { UnknownExtension, UnwritableFolder, TargetIsAFolder, NoRoo
 struct FailCase {
     const char* Name;
     FailKind Kind;
+    const char* FileName = "bild.png";  // where the file runs out of room
 };
 
 class PictureSaveFailureTest : public PictureCommandsTest, public ::testing::WithParamInterface<FailCase> {};
@@ -266,7 +267,7 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
         WriteAll(target + "/inside.txt", old);
         break;
     case FailKind::NoRoomForTheWholeFile:
-        target = dir.filePath("bild.png");
+        target = dir.filePath(c.FileName);
         WriteAll(target, old);
         break;
     }
@@ -276,12 +277,12 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
     const PictureCopy picture = CopyOfPicture();
 
     if (c.Kind == FailKind::NoRoomForTheWholeFile) {
-        // As on a full disk: no file of this process grows beyond 4 KB
+        // As on a full disk: no file of this process grows beyond 1 KB
         // while it saves, and a write beyond fails instead of a signal.
         struct rlimit limit{}, before{};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
         limit = before;
-        limit.rlim_cur = 4096;
+        limit.rlim_cur = 1024;
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         SaveAs(target);
@@ -313,7 +314,11 @@ INSTANTIATE_TEST_SUITE_P(Causes, PictureSaveFailureTest,
                          ::testing::Values(FailCase{"UnknownExtension", FailKind::UnknownExtension},
                                            FailCase{"UnwritableFolder", FailKind::UnwritableFolder},
                                            FailCase{"TargetIsAFolder", FailKind::TargetIsAFolder},
-                                           FailCase{"NoRoomForTheWholeFile", FailKind::NoRoomForTheWholeFile}),
+                                           FailCase{"NoRoomForTheWholeFile", FailKind::NoRoomForTheWholeFile},
+                                           FailCase{"NoRoomForTheWholeJpeg", FailKind::NoRoomForTheWholeFile, "bild.jpg"},
+                                           FailCase{"NoRoomForTheWholeTiff", FailKind::NoRoomForTheWholeFile, "bild.tif"},
+                                           FailCase{"NoRoomForTheWholeXpm", FailKind::NoRoomForTheWholeFile, "bild.xpm"},
+                                           FailCase{"NoRoomForTheWholeBmp", FailKind::NoRoomForTheWholeFile, "bild.bmp"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // An existing file is replaced without a question; the dialog keeps the name

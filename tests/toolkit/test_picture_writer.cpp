@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The picture writer below the window: the read-back that decides whether
+// a format beyond the save table may be written, the XPM array's name,
+// and every encoder on a device that stops taking bytes part-way, as a
+// full disk does.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "PictureWriter.h"
+#include "Runtime.h"
+
+namespace {
+
+// Colours that differ in every channel, on a few rows.
+QImage ColourfulImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+    return image;
+}
+
+// The image as a binary PPM, written here byte by byte: "P6", width,
+// height, the largest value, one blank, then red, green, blue of each
+// pixel, row by row.
+QByteArray PpmOf(const QImage& image, int height)
+{
+    QByteArray bytes = "P6\n" + QByteArray::number(image.width()) + " " + QByteArray::number(height) + "\n255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            bytes.append(static_cast<char>(qRed(rgb)));
+            bytes.append(static_cast<char>(qGreen(rgb)));
+            bytes.append(static_cast<char>(qBlue(rgb)));
+        }
+    return bytes;
+}
+
+}  // namespace
+
+// ---- The read-back ----------------------------------------------------------
+
+// A PPM of the image, changed in one place; the read-back takes only the
+// untouched one. A change of any one channel of one pixel must be seen.
+struct ReadBackCase {
+    const char* Name;
+    int Pixel;     // the pixel changed, counted row by row; -1: none
+    int Channel;   // 0 red, 1 green, 2 blue
+    int Rows;      // rows the file holds
+    bool Holds;
+};
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.Name; }
+
+class HoldsTheWholeImageTest : public ::testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(HoldsTheWholeImageTest, TakesOnlyTheSamePixels)
+{
+    const ReadBackCase& c = GetParam();
+    const QImage image = ColourfulImage(5, 3);
+    QByteArray ppm = PpmOf(image, c.Rows);
+    if (c.Pixel >= 0) {
+        const qsizetype header = ppm.size() - static_cast<qsizetype>(image.width()) * c.Rows * 3;
+        ppm[header + 3 * c.Pixel + c.Channel] = static_cast<char>(ppm[header + 3 * c.Pixel + c.Channel] ^ 0x01);
+    }
+    EXPECT_EQ(HoldsTheWholeImage(ppm, "ppm", image), c.Holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HoldsTheWholeImageTest,
+    ::testing::Values(ReadBackCase{"Untouched", -1, 0, 3, true},
+                      ReadBackCase{"OneRedOneStepOff", 7, 0, 3, false},
+                      ReadBackCase{"OneGreenOneStepOff", 7, 1, 3, false},
+                      ReadBackCase{"OneBlueOneStepOff", 7, 2, 3, false},
+                      ReadBackCase{"LastPixelsBlue", 14, 2, 3, false},
+                      ReadBackCase{"FirstPixelsRed", 0, 0, 3, false},
+                      ReadBackCase{"ARowShort", -1, 0, 2, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A grey image stored as grey still holds no colour: formats of that kind
+// are refused whatever the picture shows.
+TEST(HoldsTheWholeImageGreyTest, RefusesAGreyFormatForAGreyPicture)
+{
+    QImage grey(4, 2, QImage::Format_RGB32);
+    grey.fill(QColor(0x40, 0x40, 0x40));
+    const QByteArray pgm = QByteArray("P5\n4 2\n255\n") + QByteArray(8, '\x40');
+    EXPECT_FALSE(HoldsTheWholeImage(pgm, "pgm", grey));
+    EXPECT_TRUE(HoldsTheWholeImage(PpmOf(grey, 2), "ppm", grey)) << "the same pixels in colour";
+}
+
+// ---- The XPM array's name -----------------------------------------------------
+
+struct NameCase {
+    const char* Name;
+    const char* FileName;
+    const char* ArrayName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.Name; }
+
+class XpmArrayNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(XpmArrayNameTest, IsACIdentifierFromTheBaseName)
+{
+    EXPECT_EQ(XpmArrayName(GetParam().FileName), GetParam().ArrayName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileNames, XpmArrayNameTest,
+    ::testing::Values(NameCase{"Plain", "bild.xpm", "bild"},
+                      NameCase{"InAFolderWithADot", "/home/a/bilder.alt/bild.xpm", "bild"},
+                      NameCase{"UpperCase", "Bild_2.XPM", "Bild_2"},
+                      NameCase{"BlankAndDash", "mein bild-neu.xpm", "mein_bild_neu"},
+                      NameCase{"TwoDots", "bild.neu.xpm", "bild_neu"},
+                      NameCase{"LeadingDigit", "1. Bild.xpm", "xpm_1__Bild"},
+                      NameCase{"LeadingUnderscore", "_bild.xpm", "xpm__bild"},
+                      NameCase{"Umlauts", "Gr\xC3\xBC\xC3\x9F" "e.xpm", "Gr__e"},
+                      NameCase{"CKeyword", "int.xpm", "int_"},
+                      NameCase{"CppKeyword", "new.xpm", "new_"},
+                      NameCase{"OnlyAnExtension", "/tmp/.xpm", "xpm"},
+                      NameCase{"NoExtension", "bild", "bild"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- A device that stops taking bytes -------------------------------------------
+
+// Takes the first `room` bytes, then no more: a write that crosses the
+// limit stores what fits and reports it, the next one fails. One that
+// recovers fails that one write only and takes all after it, as a disk
+// does when space is freed meanwhile: the file still misses a piece.
+class FullDevice : public QBuffer {
+public:
+    FullDevice(qint64 room, bool recovers) : FRoom(room), FRecovers(recovers) { open(QIODevice::ReadWrite); }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (FFailed && FRecovers)
+            return QBuffer::writeData(data, length);
+        const qint64 fits = std::min(length, FRoom - pos());
+        if (fits == length)
+            return QBuffer::writeData(data, length);
+        FFailed = true;
+        return fits > 0 ? QBuffer::writeData(data, fits) : -1;
+    }
+
+private:
+    qint64 FRoom;
+    bool FRecovers;
+    bool FFailed = false;
+};
+
+struct FullCase {
+    const char* Name;
+    const char* Format;
+    int Side;      // the image is Side x Side of random colours
+    qint64 Room;   // bytes the device takes; below 0: that many fewer than the whole file
+    bool Recovers = false;
+};
+
+void PrintTo(const FullCase& c, std::ostream* out) { *out << c.Name; }
+
+class WriteOnAFullDeviceTest : public ::testing::TestWithParam<FullCase> {};
+
+// The writer raises an error; it never reports success for a file that
+// did not go to the device whole.
+TEST_P(WriteOnAFullDeviceTest, RaisesAnError)
+{
+    const FullCase& c = GetParam();
+    const QImage image = ColourfulImage(c.Side, c.Side);
+    QBuffer whole;
+    whole.open(QIODevice::ReadWrite);
+    WritePicture(image, c.Format, whole, "bild");
+    const qint64 room = c.Room < 0 ? whole.size() + c.Room : c.Room;
+    ASSERT_GT(whole.size(), room) << "the whole file fits: nothing to fail";
+
+    FullDevice device(room, c.Recovers);
+    EXPECT_THROW(WritePicture(image, c.Format, device, "bild"), Exception);
+}
+
+// Each encoder's first write, one on the way (large images) and its last;
+// and one write lost on the way while those after it are taken.
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WriteOnAFullDeviceTest,
+    ::testing::Values(FullCase{"PngFirstWrite", "PNG", 16, 0}, FullCase{"PngOnTheWay", "PNG", 600, 100000},
+                      FullCase{"PngLastByte", "PNG", 16, -1},
+                      FullCase{"JpegFirstWrite", "JPEG", 16, 0}, FullCase{"JpegOnTheWay", "JPEG", 600, 100000},
+                      FullCase{"JpegLastByte", "JPEG", 16, -1},
+                      FullCase{"TiffHeader", "TIFF", 16, 4}, FullCase{"TiffOnTheWay", "TIFF", 600, 300000},
+                      FullCase{"TiffLastByte", "TIFF", 16, -1},
+                      FullCase{"XpmName", "XPM", 16, 12}, FullCase{"XpmOnTheWay", "XPM", 200, 100000},
+                      FullCase{"XpmLastByte", "XPM", 16, -1},
+                      FullCase{"BmpOnTheWay", "BMP", 600, 300000}, FullCase{"BmpLastByte", "BMP", 16, -1},
+                      FullCase{"BeyondTheTableOnTheWay", "PPM", 600, 300000},
+                      FullCase{"BeyondTheTableLastByte", "PPM", 16, -1},
+                      FullCase{"PngOneWriteLost", "PNG", 600, 100000, true},
+                      FullCase{"JpegOneWriteLost", "JPEG", 600, 100000, true},
+                      FullCase{"TiffOneWriteLost", "TIFF", 600, 100000, true},
+                      FullCase{"XpmOneWriteLost", "XPM", 200, 100000, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
