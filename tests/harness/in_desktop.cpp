@@ -16,12 +16,11 @@
 #include "EmulatedDesktop.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -38,42 +37,22 @@ QList<QByteArray> LinesFrom(const QString& path, qint64 offset)
 
 qint64 SizeOf(const QString& path) { return QFile(path).size(); }
 
-// Watches a bus for connections: every new one shows as a name owner
-// change from nobody to a unique name.
-class BusWatch {
-public:
-    BusWatch(const QString& address, const QString& log)
-    {
-        if (address.isEmpty())
-            return;
-        FProcess.setStandardOutputFile(log);
-        FProcess.setStandardErrorFile(QProcess::nullDevice());
-        FProcess.start("dbus-monitor", {"--address", address,
-                                        "type='signal',interface='org.freedesktop.DBus',member='NameOwnerChanged'"});
-        FProcess.waitForStarted(30000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // it is listening
-    }
-    ~BusWatch()
-    {
-        FProcess.terminate();
-        FProcess.waitForFinished(5000);
-    }
-
-private:
-    QProcess FProcess;
-};
-
-int CountConnections(const QString& monitorLog)
+// The number the bus gives its next connection: each one gets the unique
+// name ":1.N", N counting up from the bus's start. -1 without a bus.
+long ConnectionNumber(const QString& address)
 {
-    // dbus-monitor prints a signal's arguments one a line: the name, the
-    // old owner ("" for a new connection) and the new owner.
-    const QList<QByteArray> lines = LinesFrom(monitorLog, 0);
-    int connections = 0;
-    for (qsizetype i = 0; i + 2 < lines.size(); ++i)
-        if (lines[i].contains("member=NameOwnerChanged") && lines[i + 1].trimmed().startsWith("string \":") &&
-            lines[i + 2].trimmed() == "string \"\"")
-            ++connections;
-    return connections;
+    if (address.isEmpty())
+        return -1;
+    const QString name = QStringLiteral("in_desktop");
+    long number = -1;
+    {
+        const QDBusConnection probe = QDBusConnection::connectToBus(address, name);
+        const QString unique = probe.baseService();  // ":1.N"
+        if (unique.startsWith(":1."))
+            number = unique.mid(3).toLong();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return number;
 }
 
 }  // namespace
@@ -106,11 +85,9 @@ int main(int argc, char** argv)
     const std::set<std::string> runtimeFiles = EverythingBelow(runtime);
     const std::set<long> processes = session.Processes();
     const qint64 displayLogStart = SizeOf(session.DisplayAuditLog());
-    QTemporaryDir own;
-    const QString monitorLog = own.filePath("bus-monitor.log");
+    const long busBefore = ConnectionNumber(session.BusAddress());
     int status = 1;
     {
-        BusWatch watch(session.BusAddress(), monitorLog);
         std::printf("in_desktop: %s, display %s\n", kind->Name, session.DisplayName().c_str());
         std::fflush(stdout);
         QProcess command;
@@ -136,7 +113,8 @@ int main(int argc, char** argv)
         displayClients += line.contains(" connected from ");
     if (displayClients > 0)
         report(std::to_string(displayClients) + " clients connected to its display");
-    if (const int busClients = CountConnections(monitorLog); busClients > 0)
+    // Beside the two probes of the harness's own.
+    if (const long busClients = ConnectionNumber(session.BusAddress()) - busBefore - 1; busBefore >= 0 && busClients > 0)
         report(std::to_string(busClients) + " clients connected to its bus");
     if (EverythingBelow(session.Home()) != home)
         report("its home changed");
