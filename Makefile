@@ -21,7 +21,7 @@ RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plug
 PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
-                   weston qt6-wayland libweston-10-dev
+                   weston qt6-wayland libweston-10-dev librsvg2-bin qt6-svg-dev
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

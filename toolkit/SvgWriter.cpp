@@ -103,10 +103,33 @@ std::vector<bool> PointsToKeep(const std::vector<TPoint>& line)
 
 std::int64_t Centi(double v) { return std::llround(v * 100.0); }
 
+// Path data in pieces, each of one path element: Qt's SVG renderer cuts a
+// path off after 32,767 commands.
+class TPathData {
+public:
+    // The string to append a subpath of this many commands to.
+    std::string& For(size_t commands)
+    {
+        if (FPieces.empty() || FCommands + commands > kMaxCommands) {
+            FPieces.emplace_back();
+            FCommands = 0;
+        }
+        FCommands += commands;
+        return FPieces.back();
+    }
+    const std::vector<std::string>& Pieces() const { return FPieces; }
+
+private:
+    static constexpr size_t kMaxCommands = 10000;
+    std::vector<std::string> FPieces;
+    size_t FCommands = 0;
+};
+
 struct TLayer {
     std::uint32_t Word;
-    std::string Lines;    // path data of the lines
-    std::string Squares;  // path data of the single pixels
+    TPathData Lines;    // the lines
+    TPathData Squares;  // the single pixels
+    std::uint64_t Latest = 0;  // when a step of this colour was drawn last
 };
 
 class TLayers {
@@ -118,11 +141,25 @@ public:
             FLayers.push_back({word, {}, {}});
         return FLayers[it->second];
     }
-    const std::vector<TLayer>& All() const { return FLayers; }
+    // A line or a square ends at this point of the drawing order.
+    void Drawn(TLayer& layer) { layer.Latest = ++FClock; }
+    // The layers in the order their colours were drawn last: where lines of
+    // two colours meet, the one drawn later covers the other, mostly as the
+    // pixels do.
+    std::vector<const TLayer*> InOrder() const
+    {
+        std::vector<const TLayer*> order;
+        for (const TLayer& l : FLayers)
+            order.push_back(&l);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const TLayer* a, const TLayer* b) { return a->Latest < b->Latest; });
+        return order;
+    }
 
 private:
     std::unordered_map<std::uint32_t, size_t> FIndex;
-    std::vector<TLayer> FLayers;  // in the order their colours first show
+    std::vector<TLayer> FLayers;
+    std::uint64_t FClock = 0;
 };
 
 // Builds the lines of one curve from its plotted steps.
@@ -147,6 +184,7 @@ public:
                                std::abs(std::int64_t{s.Y} - FLastY) > 1))
             End();
         FLine.push_back({s.X + 0.5 + s.OffsetX, s.Y + 0.5 + s.OffsetY});
+        FPixelsOfLine.push_back({s.X, s.Y});
         FWord = s.Word;
         FLastX = s.X;
         FLastY = s.Y;
@@ -155,20 +193,41 @@ public:
     // Writes the line that is being built, if any.
     void End()
     {
-        if (FLine.size() == 1) {
-            std::string& out = FLayers.Of(FWord).Squares;
-            out += 'M';
-            AppendInt(out, FLastX);
-            out += ' ';
-            AppendInt(out, FLastY);
-            out += "h1v1h-1z";
-        } else if (FLine.size() > 1) {
-            WriteLine(FLayers.Of(FWord).Lines);
+        if (FLine.empty())
+            return;
+        TLayer& layer = FLayers.Of(FWord);
+        if (Length() < kShortestLine) {
+            for (const auto& [x, y] : FPixelsOfLine) {
+                std::string& out = layer.Squares.For(5);
+                out += 'M';
+                AppendInt(out, x);
+                out += ' ';
+                AppendInt(out, y);
+                out += "h1v1h-1z";
+            }
+        } else {
+            WriteLine(layer.Lines);
         }
+        FLayers.Drawn(layer);
         FLine.clear();
+        FPixelsOfLine.clear();
     }
 
 private:
+    // A line stroked one pixel wide lights the pixels whose centres it
+    // covers; one shorter than a pixel, stroke caps and all, may cover none
+    // (its points can sit at the corners of their pixels). Such a line, and
+    // a single point, is the squares of its pixels.
+    static constexpr double kShortestLine = 1.5;
+
+    double Length() const
+    {
+        double length = 0.0;
+        for (size_t i = 1; i < FLine.size(); ++i)
+            length += std::hypot(FLine[i].X - FLine[i - 1].X, FLine[i].Y - FLine[i - 1].Y);
+        return length;
+    }
+
     bool Visible(const TPlottedStep& s) const
     {
         if (s.X < FClip.Left || s.X >= FClip.Right || s.Y < FClip.Top || s.Y >= FClip.Bottom)
@@ -177,9 +236,10 @@ private:
     }
 
     // The line as a move and relative lines between rounded positions.
-    void WriteLine(std::string& out) const
+    void WriteLine(TPathData& data) const
     {
         const std::vector<bool> keep = PointsToKeep(FLine);
+        std::string& out = data.For(static_cast<size_t>(std::count(keep.begin(), keep.end(), true)));
         std::int64_t x = Centi(FLine.front().X), y = Centi(FLine.front().Y);
         out += 'M';
         AppendCenti(out, x);
@@ -206,6 +266,7 @@ private:
     TRect FClip;
     TLayers& FLayers;
     std::vector<TPoint> FLine;
+    std::vector<std::pair<std::int32_t, std::int32_t>> FPixelsOfLine;
     std::uint32_t FWord = 0;
     std::int64_t FLastX = 0, FLastY = 0;
 };
@@ -240,15 +301,16 @@ std::string SvgOfPicture(int width, int height, const std::uint32_t* pixels, con
         AppendColor(out, e.Word);
         out += "\"/>\n";
     }
-    for (const TLayer& layer : layers.All()) {
+    for (const TLayer* l : layers.InOrder()) {
+        const TLayer& layer = *l;
         std::string color;
         AppendColor(color, layer.Word);
         out += "<g inkscape:groupmode=\"layer\" inkscape:label=\"" + color + "\" fill=\"none\" stroke=\"" + color +
-               "\" stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\">\n";
-        if (!layer.Lines.empty())
-            out += "<path d=\"" + layer.Lines + "\"/>\n";
-        if (!layer.Squares.empty())
-            out += "<path d=\"" + layer.Squares + "\" fill=\"" + color + "\" stroke=\"none\"/>\n";
+               "\" stroke-width=\"1\" stroke-linecap=\"butt\" stroke-linejoin=\"round\">\n";
+        for (const std::string& d : layer.Lines.Pieces())
+            out += "<path d=\"" + d + "\"/>\n";
+        for (const std::string& d : layer.Squares.Pieces())
+            out += "<path d=\"" + d + "\" fill=\"" + color + "\" stroke=\"none\"/>\n";
         out += "</g>\n";
     }
     out += "</svg>\n";
