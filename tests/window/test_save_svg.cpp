@@ -354,12 +354,19 @@ Comparison Compare(const PictureCopy& picture, const PictureCopy& rendering, con
         c.FirstProblem = std::string(what) + " at (" + std::to_string(x) + ", " + std::to_string(y) + "): picture " +
                          QString::number(picture.At(x, y), 16).toStdString() + ", rendering " +
                          QString::number(rendering.At(x, y), 16).toStdString() + "\n";
+        // The picture's and the rendering's pixels around it.
+        auto around = [&](const PictureCopy& image, int dx, int dy) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= image.Width || ny >= image.Height)
+                return std::string(6, '-') + " ";
+            return QString::number(image.At(nx, ny) & 0xFFFFFF, 16).rightJustified(6).toStdString() + " ";
+        };
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx)
-                c.FirstProblem += QString::number(picture.At(x + dx, y + dy) & 0xFFFFFF, 16).rightJustified(6).toStdString() + " ";
+                c.FirstProblem += around(picture, dx, dy);
             c.FirstProblem += "   ";
             for (int dx = -2; dx <= 2; ++dx)
-                c.FirstProblem += QString::number(rendering.At(x + dx, y + dy) & 0xFFFFFF, 16).rightJustified(6).toStdString() + " ";
+                c.FirstProblem += around(rendering, dx, dy);
             c.FirstProblem += "\n";
         }
     };
@@ -443,6 +450,7 @@ public:
     using MainWindowTest::Click;
     using MainWindowTest::ClickWidget;
     using MainWindowTest::Type;
+    using PictureCommandsTest::SelectRow;
     using MainWindowTest::form;
 
     std::uint32_t RowWord(int row) { return PixelWordOf(ColorToRGB(form->clbColor->Colors(row))); }
@@ -638,6 +646,17 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::vector<Fill>{};
                 },
                 5000},
+        SvgCase{"ColourChangedDuringALiveDrawing", "bild.svg",
+                [](PictureSaveSvgTest& t) {
+                    t.SelectRow(t.form->clbVGColor, kRowRed);
+                    t.UseLiveDrawing();
+                    t.InTheMiddleOfThePlottingPass([&t] { t.Click(t.form->cbxVBAutoColor); });
+                    t.Click(t.form->Button3);
+                    EXPECT_TRUE(t.actionRan);
+                    EXPECT_FALSE(t.form->cbxVBAutoColor->Checked());
+                    return std::vector<Fill>{};
+                },
+                4000},
         SvgCase{"WindowEnlargedBetweenTwoDrawings", "bild.svg",
                 [](PictureSaveSvgTest& t) {
                     auto fills = t.ClearToTeal();
