@@ -178,7 +178,7 @@ std::uint32_t WordOfLabel(const std::string& label) { return 0xFF000000u | std::
 // with the painter's state as the renderer set it (pen, brush, transform,
 // clip, opacity), to a painter on the image, but without anti-aliasing: the
 // renderer's geometry and painter's order, rasterised crisply by Qt's own
-// raster engine.
+// raster engine, each shape's pixels those whose centres it covers.
 class AliasedEngine final : public QPaintEngine {
 public:
     explicit AliasedEngine(QImage& image) : QPaintEngine(QPaintEngine::AllFeatures), FImage(image) {}
@@ -208,7 +208,22 @@ public:
             FPainter.setCompositionMode(state.compositionMode());
         FPainter.setRenderHint(QPainter::Antialiasing, false);
     }
-    void drawPath(const QPainterPath& path) override { FPainter.drawPath(path); }
+    // A stroke is the area that SVG defines for it, Qt's stroker's outline,
+    // filled: Qt draws aliased pens one pixel wide with a line algorithm of
+    // its own, which lights other pixels than the area covers.
+    void drawPath(const QPainterPath& path) override
+    {
+        const QPen pen = FPainter.pen();
+        FPainter.setPen(Qt::NoPen);
+        FPainter.drawPath(path);
+        if (pen.style() != Qt::NoPen) {
+            const QBrush brush = FPainter.brush();
+            FPainter.setBrush(pen.brush());
+            FPainter.drawPath(QPainterPathStroker(pen).createStroke(path));
+            FPainter.setBrush(brush);
+        }
+        FPainter.setPen(pen);
+    }
     void drawPolygon(const QPointF* points, int n, PolygonDrawMode mode) override
     {
         if (mode == PolylineMode)
@@ -600,11 +615,13 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
         ASSERT_EQ(image.size(), size);
         const Comparison cmp = Compare(picture, CopyOfImage(image), background);
         EXPECT_GE(cmp.CurvePixels, c.MinCurvePixels);
-        // Where curves of two colours touch, the layer drawn later may
-        // cover a pixel of the other one's; and Qt's rasteriser for thin
-        // pens leaves some short diagonal runs unlit. A few such pixels:
-        // at most 0.2 %, measured up to 0.16 % (Qt, ten generator rounds).
-        EXPECT_LE(cmp.PictureUnmatched, cmp.CurvePixels / 500) << cmp.CurvePixels << " curve pixels; " << cmp.FirstProblem;
+        // Where curves of two colours touch, a line of the layer drawn later
+        // may cover a lone pixel of the other colour: a stroke one pixel
+        // wide through a point near its pixel's edge reaches the centre of
+        // the pixel beside it. A few such pixels among many curves: at most
+        // one in 5000, measured 31 of 337,212 (ten generator rounds) and 8
+        // of 130,811; none where fewer curves meet.
+        EXPECT_LE(cmp.PictureUnmatched, cmp.CurvePixels / 5000) << cmp.CurvePixels << " curve pixels; " << cmp.FirstProblem;
         std::printf("%s: %ld curve pixels, %ld without their colour nearby\n", name, cmp.CurvePixels,
                     cmp.PictureUnmatched);
         EXPECT_EQ(cmp.RenderingUnmatched, 0) << cmp.FirstProblem;
