@@ -450,6 +450,7 @@ struct SvgCase {
     // What the user does before saving; returns the background's fills.
     std::function<std::vector<Fill>(PictureSaveSvgTest&)> Draw;
     long MinCurvePixels;  // the picture shows at least this many
+    bool SavesItself = false;  // Draw saves both files, in the middle of a drawing
 };
 
 void PrintTo(const SvgCase& c, std::ostream* out) { *out << c.Name; }
@@ -466,6 +467,8 @@ public:
     using MainWindowTest::ClickWidget;
     using MainWindowTest::Type;
     using PictureCommandsTest::SelectRow;
+    using PictureCommandsTest::SaveAs;
+    using PictureCommandsTest::dir;
     using MainWindowTest::form;
 
     std::uint32_t RowWord(int row) { return PixelWordOf(ColorToRGB(form->clbColor->Colors(row))); }
@@ -511,8 +514,10 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
     const std::vector<Fill> fills = c.Draw(*this);
     ASSERT_FALSE(form->Busy());
     const QString svgPath = dir.filePath(c.FileName), pngPath = dir.filePath("bild.png");
-    SaveAs(svgPath);
-    SaveAs(pngPath);
+    if (!c.SavesItself) {
+        SaveAs(svgPath);
+        SaveAs(pngPath);
+    }
     ASSERT_TRUE(seam.Messages.empty()) << seam.Messages.front();
     QStringList names{"bild.png", c.FileName};
     names.sort();
@@ -520,7 +525,9 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
     const QImage png(pngPath);
     ASSERT_FALSE(png.isNull());
     const PictureCopy picture = CopyOfImage(png);
-    ASSERT_TRUE(picture.Words == CopyOfPicture().Words);
+    if (!c.SavesItself) {
+        ASSERT_TRUE(picture.Words == CopyOfPicture().Words);
+    }
     const Background background(picture.Width, picture.Height, fills);
 
     // The file's structure.
@@ -674,6 +681,22 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::vector<Fill>{};
                 },
                 4000},
+        // Both files saved in the middle of a live drawing: the part drawn so far.
+        SvgCase{"SavedDuringALiveDrawing", "bild.svg",
+                [](PictureSaveSvgTest& t) {
+                    t.Click(t.form->Button4);
+                    t.UseLiveDrawing();
+                    t.Click(t.form->Button4);
+                    const QString svg = t.dir.filePath("bild.svg"), png = t.dir.filePath("bild.png");
+                    t.InTheMiddleOfThePlottingPass([&] {
+                        t.SaveAs(svg);
+                        t.SaveAs(png);
+                    });
+                    t.Click(t.form->Button3);
+                    EXPECT_TRUE(t.actionRan);
+                    return std::vector<Fill>{{t.Whole(), t.RowWord(0)}};
+                },
+                1000, true},
         SvgCase{"WindowEnlargedBetweenTwoDrawings", "bild.svg",
                 [](PictureSaveSvgTest& t) {
                     auto fills = t.ClearToTeal();
