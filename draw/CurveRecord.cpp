@@ -61,6 +61,13 @@ TCurveRecord::TCurveRecord(const TCurve& curve, double interval, std::int32_t pr
 {
 }
 
+void TCurveRecord::NoteKind(std::int32_t step, int kind) { FKinds.push_back({step, kind}); }
+
+void TCurveRecord::AddColorNote(std::int32_t step, bool autoColor, std::uint32_t word)
+{
+    FColors.push_back({step, autoColor, word});
+}
+
 std::shared_ptr<TVectorItem> TCurveRecord::Item(const std::shared_ptr<const TCurveRecord>& record, std::int32_t first)
 {
     return std::make_shared<TCurveItem>(record, first);

@@ -26,14 +26,14 @@ public:
 
     // The kind from this step on; called where the kind differs from the
     // step before (and at step 1).
-    void NoteKind(std::int32_t step, int kind) { FKinds.push_back({step, kind}); }
+    void NoteKind(std::int32_t step, int kind);
     // The colour a change at this step took: kept only where a replay would
     // not expect it, that is when the automatic colour is switched, or when
     // the pen colour differs from the one noted last.
     void NoteColor(std::int32_t step, bool autoColor, std::uint32_t word)
     {
         if (FColors.empty() || FColors.back().Auto != autoColor || (!autoColor && FColors.back().Word != word))
-            FColors.push_back({step, autoColor, word});
+            AddColorNote(step, autoColor, word);
     }
     // The last step taken so far, while the drawing runs.
     void SetLastStep(std::int32_t step) { FLastStep = step; }
@@ -56,6 +56,9 @@ public:
     static std::shared_ptr<TVectorItem> Item(const std::shared_ptr<const TCurveRecord>& record, std::int32_t first);
 
 private:
+    // Out of line: the tracer's colour change only compares.
+    void AddColorNote(std::int32_t step, bool autoColor, std::uint32_t word);
+
     struct TKindNote {
         std::int32_t Step;
         int Kind;
