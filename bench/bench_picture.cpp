@@ -20,6 +20,8 @@
 //                 default for each format on the same pictures, converted
 //                 from the program's PNG: its size and its PSNR against the
 //                 PNG ("inf" where every pixel is kept).
+//   SaveSvg       the picture as vectors: the start-up picture and the
+//                 worst case
 //
 //   make bench   or   build/bench/rollbild_picture_bench
 //
@@ -315,6 +317,29 @@ void PrintImageMagickDefaults()
     }
 }
 
+// The picture as vectors: the start-up picture (at most 1 MB and 0.5 s)
+// and the worst case, R 10000000, r 3, d 3, whose 31.4 million steps the
+// save walks again and which never comes near the picture (at most 2 s).
+void BM_SaveSvg(benchmark::State& state)
+{
+    TPicture picture;
+    TBitmap& bitmap = picture.Bitmap();
+    bitmap.Clear();
+    bitmap.SetSize(kWidth, kHeight);
+    const Curve curve = state.range(0) == 0 ? Curve{280, 120, 75} : Curve{10000000, 3, 3};
+    FastHost host;
+    trace::TTraceStats stats;
+    trace::TTrochoidTracer(bitmap, {curve.R, curve.r, curve.d, kWidth / 2, kHeight / 2}, host, stats).DrawCurve();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("bild.svg").toStdString();
+    for (auto _ : state)
+        picture.SaveToFile(path);
+    std::ifstream saved(path, std::ios::binary | std::ios::ate);
+    state.counters["file_MB"] = static_cast<double>(saved.tellg()) / (1024.0 * 1024.0);
+    state.counters["steps"] = static_cast<double>(stats.Steps[1]);
+    state.SetLabel(state.range(0) == 0 ? "start-up" : "worst case");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FreshPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -327,6 +352,8 @@ BENCHMARK(BM_Save)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+BENCHMARK(BM_SaveSvg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The clipboard and the writers need an application; no display is needed.
 int main(int argc, char** argv)

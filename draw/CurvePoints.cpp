@@ -128,13 +128,22 @@ std::size_t TCurvePoints::Compute(const double* t, std::size_t n, std::int32_t* 
 
 void TCurvePoints::ComputeGroup(const double* t, std::int32_t* xs, std::int32_t* ys, bool* valid) const
 {
-    Evaluate(t, kGroup);
+    double offsetsX[kGroup], offsetsY[kGroup];
+    ComputeExact(t, kGroup, xs, ys, offsetsX, offsetsY, valid);
+}
+
+void TCurvePoints::ComputeExact(const double* t, std::size_t n, std::int32_t* xs, std::int32_t* ys, double* offsetsX,
+                                double* offsetsY, bool* valid) const
+{
+    Evaluate(t, n);
     const Scratch& w = ThreadScratch();
-    for (size_t i = 0; i < kGroup; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         valid[i] = fp::FitsInt64(w.X[i]) && fp::FitsInt64(w.Y[i]);
         if (valid[i]) {
             xs[i] = Coordinate(w.X[i], FCurve.cx);
             ys[i] = Coordinate(w.Y[i], FCurve.cy);
+            offsetsX[i] = w.X[i] - fp::NearbyInt(w.X[i]);
+            offsetsY[i] = w.Y[i] - fp::NearbyInt(w.Y[i]);
         }
     }
 }

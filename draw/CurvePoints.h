@@ -38,6 +38,13 @@ public:
     // The points of one group, each marked valid or not.
     void ComputeGroup(const double* t, std::int32_t* xs, std::int32_t* ys, bool* valid) const;
 
+    // The points of n steps as the step-by-step pass computes them (n and
+    // t[0] as for Compute), each marked valid or not, with how far each
+    // unrounded value lies from its pixel: v - round(v), -0.5 ... 0.5. For
+    // replaying a drawing; the pixels are the drawing's, bit for bit.
+    void ComputeExact(const double* t, std::size_t n, std::int32_t* xs, std::int32_t* ys, double* offsetsX,
+                      double* offsetsY, bool* valid) const;
+
     // Computes the step at t again with every operation checked and raises
     // the error of its first faulty operation. For a step Compute found
     // faulty.

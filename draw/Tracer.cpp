@@ -11,10 +11,6 @@
 
 namespace trace {
 
-namespace {
-constexpr double kRampPeriod = 1520.0;  // colour changes in one rise and fall of the ramp
-}  // namespace
-
 TTrochoidTracer::TTrochoidTracer(TBitmap& picture, const TCurve& curve, TTracerHost& host, TTraceStats& stats)
     : FPicture(picture), FCurve(curve), FHost(host), FStats(stats),
       FStepLimit(std::numeric_limits<std::int64_t>::max())
@@ -30,6 +26,8 @@ void TTrochoidTracer::DrawCurve()
     FStats = TTraceStats{};
     for (int pass = 0; pass < 2; ++pass) {
         state.Pass = pass;
+        if (pass == 1)
+            StartRecord(state);
         bool goOn = true;
         try {
             // A fast pass handles no events, so nothing it reads can change
@@ -41,17 +39,29 @@ void TTrochoidTracer::DrawCurve()
                 goOn = RunPass(state);
         } catch (...) {
             FStats.Steps[pass] = state.StepCount;
+            // A fault leaves its own step untaken; an error of the event
+            // pump comes after a step that a live drawing has recorded.
+            if (pass == 1)
+                FRecord->Finish(std::max(FRecord->LastStep(), state.StepCount - 1));
             EndPass(state);
             throw;
         }
         FStats.Steps[pass] = state.StepCount;
+        if (pass == 1)
+            FRecord->Finish(goOn ? state.StepCount : state.StepCount - 1);  // an invalid kind takes no point
         EndPass(state);
         if (pass == 0)
-            FStats.Interval = state.Interval;
+            FStats.Interval = state.Schedule.Interval;
         if (!goOn)
             return;
     }
     FStats.Finished = true;
+}
+
+void TTrochoidTracer::StartRecord(const TState& s)
+{
+    FRecord = std::make_shared<TCurveRecord>(FCurve, s.Schedule.Interval, s.PrevX, s.PrevY);
+    FPicture.AddVectorItem(TCurveRecord::Item(FRecord, 1));
 }
 
 // What a step does with its point in either pass: the start point, the
@@ -62,7 +72,7 @@ inline void TTrochoidTracer::TakePoint(TState& s, std::int32_t x, std::int32_t y
         s.StartX = x;
         s.StartY = y;
     }
-    if (plotting && (static_cast<double>(s.StepCount) > s.Threshold || s.StepCount == 1))
+    if (plotting && s.Schedule.Due(s.StepCount))
         ChangeColor(s);
     if (x != s.PrevX || y != s.PrevY) {
         if (plotting)
@@ -104,6 +114,8 @@ bool TTrochoidTracer::RunPass(TState& s)
         }
         const std::int64_t first = TCurvePoints::GroupStart(s.StepCount);
         if (group.First != first || group.Kind != kind) {
+            if (plotting && group.Kind != kind)
+                FRecord->NoteKind(s.StepCount, kind);
             double t[TCurvePoints::kGroup];
             table.Fill(first, TCurvePoints::kGroup, t);  // the running sum's values (see StepTable)
             curves[kind].ComputeGroup(t, group.X, group.Y, group.Valid);
@@ -116,8 +128,11 @@ bool TTrochoidTracer::RunPass(TState& s)
         const std::int32_t x = group.X[lane], y = group.Y[lane];
         TakePoint(s, x, y, s.t == 0.0, plotting);
         s.t += kStepT;
-        if (!FHost.FastDraw())
+        if (!FHost.FastDraw()) {
+            if (plotting)
+                FRecord->SetLastStep(s.StepCount);  // what a picture command in the pump sees drawn
             FHost.ProcessMessages();
+        }
         if (s.t > kTLimit || s.StepCount >= FStepLimit)
             break;
         if (FHost.Terminated())
@@ -136,6 +151,8 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
     if (plotting && s.BatchedCount > 0)
         lastStep = std::min(lastStep, s.BatchedCount);  // both passes take the same steps
     PointStream stream(FCurve, hypotrochoid, lastStep);
+    if (plotting)
+        FRecord->NoteKind(1, hypotrochoid ? 0 : 1);
 
     s.StepCount = 0;
     s.t = 0.0;
@@ -163,7 +180,7 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
                 // Until the next colour change a step only writes its pixel
                 // where the point moved. Locals, so that the pixel writes
                 // cannot make the compiler reload them.
-                const std::int64_t nextChange = static_cast<std::int64_t>(std::floor(s.Threshold)) + 1;
+                const std::int64_t nextChange = s.Schedule.NextDueStep();
                 const std::int64_t runEnd = std::min(taken, nextChange - chunk.First);
                 TBitmap& picture = FPicture;
                 const std::uint32_t word = s.PixelWord;
@@ -207,42 +224,12 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
 
 void TTrochoidTracer::ChangeColor(TState& s)
 {
-    s.Threshold += s.Interval;
+    s.Schedule.Advance();
     ++FStats.ColorChanges;
-    s.CurrentColor = FHost.AutoColor() ? NextRampColor(s) : FHost.PenColor();
+    const bool autoColor = FHost.AutoColor();
+    s.CurrentColor = autoColor ? s.Ramp.Next() : FHost.PenColor();
     s.PixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
-}
-
-// One colour change of the automatic ramp: red rises, then green, then
-// blue, up to 254; then all fall back to 1 in the same order, and so on.
-TColor TTrochoidTracer::NextRampColor(TState& s)
-{
-    const TColor color = RGBToColor(s.Red, s.Green, s.Blue);
-    s.Red += s.ColorStep;
-    if (s.Red > 254) {
-        s.Red = 254;
-        s.Green += s.ColorStep;
-        if (s.Green > 254) {
-            s.Green = 254;
-            s.Blue += s.ColorStep;
-            if (s.Blue > 254) {
-                s.Blue = 254;
-                s.ColorStep = -s.ColorStep;
-            }
-        }
-    } else if (s.Red < 1) {
-        s.Red = 1;
-        s.Green += s.ColorStep;
-        if (s.Green < 1) {
-            s.Green = 1;
-            s.Blue += s.ColorStep;
-            if (s.Blue < 1) {
-                s.Blue = 1;
-                s.ColorStep = -s.ColorStep;
-            }
-        }
-    }
-    return color;
+    FRecord->NoteColor(s.StepCount, autoColor, s.PixelWord);
 }
 
 // Ends every pass, on every way out of it: shows the picture again after
@@ -251,17 +238,17 @@ void TTrochoidTracer::EndPass(TState& s)
 {
     if (FHost.FastDraw())
         FHost.SetPictureVisible(true);
-    s.Interval = s.StepCount / kRampPeriod;
+    double interval = s.StepCount / kRampPeriod;
     std::int32_t n = 0;
     if (TryStrToInt(FHost.ColorChangeText(), n)) {
         if (n != 0)
-            s.Interval = s.Interval / n;
+            interval = interval / n;
         else
-            s.Interval = 1.0;
-        if (s.Interval < 1.0)
-            s.Interval = 1.0;
+            interval = 1.0;
+        if (interval < 1.0)
+            interval = 1.0;
     }  // not a whole number: the interval stays, without the minimum
-    s.Threshold = s.Interval;
+    s.Schedule.Start(interval);
 }
 
 }  // namespace trace

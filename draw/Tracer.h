@@ -10,9 +10,12 @@
 // it asks its host, the window that drew it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ColorSchedule.h"
 #include "CurvePoints.h"
+#include "CurveRecord.h"
 #include "Graphics.h"
 
 namespace trace {
@@ -74,12 +77,10 @@ private:
         std::int32_t StepCount = 0;
         std::int32_t PrevX = -1, PrevY = -1;
         std::int32_t StartX = -1, StartY = -1;
-        std::int32_t Red = 0, Green = 0, Blue = 0;
-        std::int32_t ColorStep = 1;
+        TColorRamp Ramp;
         TColor CurrentColor = 0;
         std::uint32_t PixelWord = 0;  // the current colour as the bitmap stores it
-        double Interval = 0.0;
-        double Threshold = 0.0;
+        TColorSchedule Schedule;
         std::int64_t BatchedCount = 0;  // steps of a counting pass run in batches
     };
 
@@ -91,7 +92,8 @@ private:
     void RunPassBatched(TState& s, bool hypotrochoid);
     void TakePoint(TState& s, std::int32_t x, std::int32_t y, bool firstStep, bool plotting);
     void ChangeColor(TState& s);
-    static TColor NextRampColor(TState& s);
+    // The picture's record of the plotting pass, which starts now.
+    void StartRecord(const TState& s);
 
     TBitmap& FPicture;
     TCurve FCurve;
@@ -99,6 +101,8 @@ private:
     TTraceStats& FStats;
     bool FBatched = true;
     std::int64_t FStepLimit;
+    // What the picture keeps of the plotting pass, to save it as vectors.
+    std::shared_ptr<TCurveRecord> FRecord;
 };
 
 }  // namespace trace

@@ -4,6 +4,7 @@
 #include "PictureWriter.h"
 #include "QtBridge.h"
 #include "Runtime.h"
+#include "SvgWriter.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -110,9 +111,79 @@ void TBitmap::SetSize(int w, int h)
         std::fill(row + kept, row + w, black);
     }
     FPixels = std::move(pixels);
+    const int oldWidth = FWidth, oldHeight = FHeight;
     FWidth = w;
     FHeight = h;
+    ResizeEntries(oldWidth, oldHeight);
     Changed();
+}
+
+// ---- The picture as vectors ---------------------------------------------
+
+namespace {
+
+TRect Intersection(const TRect& a, const TRect& b)
+{
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+}
+
+bool IsEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
+
+}  // namespace
+
+std::vector<std::shared_ptr<TVectorItem>> TBitmap::SplitRunningItems()
+{
+    std::vector<std::shared_ptr<TVectorItem>> continuations;
+    for (const TEntry& e : FEntries)
+        if (e.Item)
+            if (auto next = e.Item->Continuation())
+                continuations.push_back(std::move(next));
+    return continuations;
+}
+
+void TBitmap::AddVectorItem(std::shared_ptr<TVectorItem> item)
+{
+    FEntries.push_back({Rect(0, 0, FWidth, FHeight), 0, std::move(item)});
+}
+
+void TBitmap::ResizeEntries(int oldWidth, int oldHeight)
+{
+    const TRect whole = Rect(0, 0, FWidth, FHeight);
+    auto continuations = SplitRunningItems();
+    std::vector<TEntry> kept;
+    kept.reserve(FEntries.size() + 2 + continuations.size());
+    for (TEntry& e : FEntries) {
+        e.Clip = Intersection(e.Clip, whole);
+        if (!IsEmpty(e.Clip) && !(e.Item && e.Item->Empty()))
+            kept.push_back(std::move(e));
+    }
+    FEntries = std::move(kept);
+    // New area is black: right of the kept columns, and below the kept rows.
+    const int keptWidth = std::min(oldWidth, FWidth), keptHeight = std::min(oldHeight, FHeight);
+    const std::uint32_t black = PixelWordOf(clBlack);
+    AddFill(Rect(keptWidth, 0, FWidth, FHeight), black);
+    AddFill(Rect(0, keptHeight, keptWidth, FHeight), black);
+    // A curve being drawn goes on over all of it, in the whole picture, even
+    // while that is empty: the clear command empties it before it sizes it.
+    for (auto& item : continuations)
+        FEntries.push_back({whole, 0, std::move(item)});
+}
+
+void TBitmap::AddFill(const TRect& r, std::uint32_t word)
+{
+    const TRect clip = Intersection(r, Rect(0, 0, FWidth, FHeight));
+    if (IsEmpty(clip))
+        return;
+    if (clip.Left == 0 && clip.Top == 0 && clip.Right == FWidth && clip.Bottom == FHeight) {
+        // Covers everything before it; a curve being drawn goes on over it.
+        auto continuations = SplitRunningItems();
+        FEntries.clear();
+        FEntries.push_back({clip, word, nullptr});
+        for (auto& item : continuations)
+            FEntries.push_back({clip, 0, std::move(item)});
+        return;
+    }
+    FEntries.push_back({clip, word, nullptr});
 }
 
 void TBitmap::Changed()
@@ -138,6 +209,7 @@ void TCanvas::FillRect(const TRect& r)
     for (int y = top; y < bottom; ++y)
         std::fill_n(FOwner.Bits() + static_cast<size_t>(y) * FOwner.Width() + left,
                     std::max(right - left, 0), word);
+    FOwner.AddFill(r, word);
     FOwner.Changed();
 }
 
@@ -192,6 +264,7 @@ std::string PictureFormatForFileName(const std::string& fileName)
     static const struct { const char* Ext; const char* Format; } table[] = {
         {"png", "PNG"},   {"xpm", "XPM"},  {"bmp", "BMP"}, {"jpeg", "JPEG"}, {"jpg", "JPEG"},
         {"jpe", "JPEG"},  {"jfif", "JPEG"}, {"tif", "TIFF"}, {"tiff", "TIFF"}, {"", "BMP"},
+        {"svg", "SVG"},  // vectors, from what the bitmap keeps of its curves
     };
     std::string ext = LowerExtension(fileName);
     for (const auto& e : table)
@@ -226,7 +299,13 @@ void TPicture::SaveToFile(const std::string& fileName)
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError("Cannot create file " + fileName);
     try {
-        WritePicture(image, format, file, fileName);
+        if (format == "SVG") {
+            const std::string svg = SvgOfPicture(bitmap.Width(), bitmap.Height(), bitmap.Bits(), bitmap.Entries());
+            if (file.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()))
+                throw EFCreateError("Cannot write the SVG file");
+        } else {
+            WritePicture(image, format, file, fileName);
+        }
     } catch (...) {
         file.cancelWriting();
         throw;

@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Geometry.h"
 #include "PixelMemory.h"
+#include "VectorItems.h"
 
 // Colour value: red + 256*green + 65536*blue, or a system colour
 // 0x80000000 + n that stands for the desktop's colour of screen element n.
@@ -36,10 +39,6 @@ struct TNamedColor {
     TColor Value;
 };
 
-struct TRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 
 class TBitmap;
 
@@ -71,6 +70,13 @@ private:
 // nothing. Pixels are stored as 0xFFRRGGBB words, row by row, in a buffer
 // that each change of size replaces (on huge pages where the kernel offers
 // them; see PixelMemory.h) and that a copy may share until the next write.
+//
+// Beside its pixels it keeps the picture as vectors: its fills and the
+// curves drawn into it (vector items), in painter's order, each with the
+// rectangle in which it is seen. A change of size cuts every entry to the
+// new size and adds black fills for new area; a fill of the whole picture
+// drops every entry before it. An item that is still being drawn is split
+// at each of these, so that they apply to the steps drawn until then only.
 class TBitmap {
 public:
     TBitmap();
@@ -111,6 +117,11 @@ public:
         return d;
     }
 
+    using TEntry = TVectorEntry;
+    const std::vector<TEntry>& Entries() const { return FEntries; }
+    // A curve that is about to be drawn, seen in the picture at its size now.
+    void AddVectorItem(std::shared_ptr<TVectorItem> item);
+
     inline void WritePixel(int x, int y, std::uint32_t word)
     {
         if (static_cast<unsigned>(x) >= static_cast<unsigned>(FWidth) ||
@@ -123,8 +134,15 @@ public:
     void Changed();
 
 private:
+    friend class TCanvas;
     void MarkDirty();
     void OwnPixels();
+    // The entries after a change of size from the old one.
+    void ResizeEntries(int oldWidth, int oldHeight);
+    // Adds a fill of a rectangle inside the picture.
+    void AddFill(const TRect& r, std::uint32_t word);
+    // Ends every item still being drawn and returns their continuations.
+    std::vector<std::shared_ptr<TVectorItem>> SplitRunningItems();
 
     int FWidth = 0;
     int FHeight = 0;
@@ -133,6 +151,7 @@ private:
     // through MarkDirty.
     mutable bool FDirty = false;
     TCanvas FCanvas;
+    std::vector<TEntry> FEntries;
 };
 
 constexpr std::uint32_t PixelWordOf(TColor rgb)
@@ -174,6 +193,7 @@ private:
 };
 
 // The file format written for a file name (by its extension, any case):
-// "PNG", "XPM", "BMP", "JPEG", "TIFF", further formats the toolkit can
-// write, or "" when there is none.
+// "PNG", "XPM", "BMP", "JPEG", "TIFF", "SVG" (the picture as vectors, see
+// SvgWriter.h), further formats the toolkit can write, or "" when there is
+// none.
 std::string PictureFormatForFileName(const std::string& fileName);

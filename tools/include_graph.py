@@ -18,7 +18,7 @@ import re
 import sys
 
 LAYERS = ["app", "ui", "draw", "toolkit"]
-DRAW_MAY_USE = {"Runtime", "FloatRules", "SinCos", "Graphics"}
+DRAW_MAY_USE = {"Runtime", "FloatRules", "SinCos", "Graphics", "Geometry", "VectorItems"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^>"]+)[>"]', re.M)
 
 

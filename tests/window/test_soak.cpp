@@ -488,3 +488,41 @@ TEST_F(SoakTest, OddTextsInTheFieldsThenStart)
                 static_cast<long long>(timer.elapsed()));
     PrintRerun("SOAK_TEXTS", seed - 1, round);
 }
+
+// Generator rounds without a clear: every curve stays in the picture, and
+// what the picture keeps of each (for saving it as vectors) is its
+// parameters and the changes made while it ran, not its points. The
+// process's memory after the last round stays within 10 MB of that after
+// the first. (Not asserted under AddressSanitizer, which keeps freed memory
+// in quarantine: the figures are printed.)
+long ResidentKbWithoutFreeHeap();  // PictureCommandsFixture.cpp
+
+TEST_F(SoakTest, GeneratorRoundsWithoutAClearKeepTheirMemory)
+{
+    const long target = static_cast<long>(FromEnvironment("SOAK_ROUNDS", kDefaultRounds));
+    long rounds = 0, afterFirstKb = 0;
+    size_t entriesAfterFirst = 0;
+    SetTickCountFunction([] { return std::uint64_t{20240607}; });
+    int sleeps = 0;
+    SetSleepFunction([&](std::uint32_t) {
+        if (sleeps++ % 50 != 0)
+            return;  // the first sleep of a wait follows a curve
+        if (++rounds == 1) {
+            afterFirstKb = ResidentKbWithoutFreeHeap();
+            entriesAfterFirst = form->imgRollbild->Picture().Bitmap().Entries().size();
+        }
+        if (rounds >= target)
+            Click(form->Button2);
+    });
+    Click(form->Button1);
+    const long afterLastKb = ResidentKbWithoutFreeHeap();
+    const size_t entries = form->imgRollbild->Picture().Bitmap().Entries().size();
+    std::printf("%ld rounds: %ld kB after the first, %ld kB after the last; the picture keeps %zu entries (%zu after "
+                "the first)\n",
+                rounds, afterFirstKb, afterLastKb, entries, entriesAfterFirst);
+    EXPECT_EQ(rounds, target);
+    EXPECT_EQ(entries, entriesAfterFirst + static_cast<size_t>(rounds - 1)) << "one entry a curve";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(afterLastKb - afterFirstKb, 10 * 1024);
+#endif
+}
