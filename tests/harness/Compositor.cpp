@@ -63,6 +63,7 @@ std::optional<std::string> Compositor::Start(const QString& runtimeDir, const QS
                         "--log=" + FOwnFolder.filePath("weston.log")};
     if (!seatModule.isEmpty())
         args << "--modules=" + seatModule;
+    EndsWithTheHarness(FProcess);
     FProcess.start(weston, args);
     if (!FProcess.waitForStarted(30000))
         return "cannot start weston";

@@ -12,7 +12,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <ostream>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -77,6 +79,11 @@ QProcessEnvironment CleanEnvironment()
             env.insert(name, outer.value(name));
     }
     return env;
+}
+
+void EndsWithTheHarness(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 std::vector<char*> EnvironmentBlock(const QProcessEnvironment& env, std::vector<std::string>& strings)
@@ -172,6 +179,7 @@ std::optional<std::string> DesktopSession::StartBus(const QProcessEnvironment& e
     FBus->setWorkingDirectory(Home());
     FBus->setStandardOutputFile(QProcess::nullDevice());
     FBus->setStandardErrorFile(QProcess::nullDevice());
+    EndsWithTheHarness(*FBus);
     FBus->start(daemon, {"--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
     if (!FBus->waitForStarted(30000))
         return "cannot start dbus-daemon";

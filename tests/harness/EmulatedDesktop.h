@@ -34,6 +34,10 @@ class WindowManager;
 // Everything else (display, bus, home, desktop) is the harness's to give.
 QProcessEnvironment CleanEnvironment();
 
+// Makes a process the harness starts end when the test program does, even
+// one that a time limit kills before it can stop what it started.
+void EndsWithTheHarness(QProcess& process);
+
 // An environment as the C library's envp: strings keeps the texts alive.
 std::vector<char*> EnvironmentBlock(const QProcessEnvironment& env, std::vector<std::string>& strings);
 

@@ -38,6 +38,7 @@ void Program::Start(const QProcessEnvironment& env, const QStringList& command)
     FProcess.setProcessEnvironment(env);
     FProcess.setWorkingDirectory(FHome);
     FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    EndsWithTheHarness(FProcess);
     FProcess.start(command.front(), command.mid(1));
 }
 

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,36 +36,43 @@ std::optional<std::string> VirtualDisplay::Start(const std::string& screen, cons
     if (xvfb.isEmpty())
         return "Xvfb is not installed (Debian package xvfb)";
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return std::string("pipe: ") + std::strerror(errno);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The read end first: it may itself be fd 3.
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     const std::string path = xvfb.toStdString();
     // -noreset: an X server resets when its last client leaves and refuses
     // connections meanwhile; between two programs of one test there may be
     // no client for a moment.
     std::vector<std::string> args = {path, "-displayfd", "3", "-screen", "0", screen,
                                      "-dpi", "96", "-nolisten", "tcp", "-noreset"};
-    if (!auditLog.empty()) {
+    if (!auditLog.empty())
         args.insert(args.end(), {"-audit", "2"});
-        posix_spawn_file_actions_addopen(&actions, 2, auditLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    }
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStrings;
     const std::vector<char*> envp = EnvironmentBlock(CleanEnvironment(), envStrings);
-    const int rc = posix_spawn(&FPid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    FPid = fork();
+    if (FPid == 0) {
+        // Only what is safe between fork and exec: the pipe's write end as
+        // fd 3, the audit log as standard error, the death signal.
+        if (!auditLog.empty()) {
+            const int log = open(auditLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (log >= 0)
+                dup2(log, 2);
+        }
+        if (fds[1] == 3)
+            fcntl(3, F_SETFD, 0);
+        else
+            dup2(fds[1], 3);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
     close(fds[1]);
-    if (rc != 0) {
+    if (FPid < 0) {
         close(fds[0]);
-        FPid = -1;
-        return std::string("cannot start Xvfb: ") + std::strerror(rc);
+        return std::string("cannot start Xvfb: ") + std::strerror(errno);
     }
     // Xvfb writes the display number, then a newline, once it accepts clients.
     std::string number;
@@ -112,6 +119,7 @@ std::optional<std::string> WindowManager::Start(const std::string& display, Desk
     FProcess.setWorkingDirectory(FHome.path());
     FProcess.setStandardOutputFile(QProcess::nullDevice());
     FProcess.setStandardErrorFile(QProcess::nullDevice());
+    EndsWithTheHarness(FProcess);
     FProcess.start(openbox, {"--sm-disable"});
     if (!FProcess.waitForStarted(30000))
         return "cannot start openbox";

@@ -93,6 +93,7 @@ int main(int argc, char** argv)
         QProcess command;
         command.setProcessEnvironment(session.Environment());
         command.setProcessChannelMode(QProcess::ForwardedChannels);
+        EndsWithTheHarness(command);
         const QStringList line = session.Command(args[2], args.mid(3));
         command.start(line.front(), line.mid(1));
         if (!command.waitForStarted(30000)) {

@@ -12,6 +12,7 @@
 // otherwise with the command's status.
 
 #include "Compositor.h"
+#include "EmulatedDesktop.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     QProcess command;
     command.setProcessEnvironment(env);
     command.setProcessChannelMode(QProcess::ForwardedChannels);
+    realprogram::EndsWithTheHarness(command);
     command.start(args[4], args.mid(5));
     if (!command.waitForStarted(30000)) {
         std::fprintf(stderr, "cannot start %s\n", qPrintable(args[4]));
