@@ -35,8 +35,8 @@ const QString kDesktopEntry = QStringLiteral(ROLLBILD_SOURCE_DIR "/packaging/" R
 const QString kMetainfo = QStringLiteral(ROLLBILD_SOURCE_DIR "/packaging/" ROLLBILD_APP_ID ".metainfo.xml");
 const QString kChangelog = QStringLiteral(ROLLBILD_SOURCE_DIR "/packaging/changelog.Debian");
 
-// A sanitizer build leaves _FORTIFY_SOURCE out: the sanitizers check those
-// calls themselves.
+// A sanitizer build leaves _FORTIFY_SOURCE and the stack protector out:
+// AddressSanitizer checks the stack and the C library's calls itself.
 constexpr bool kSanitized = ROLLBILD_SANITIZED;
 
 // Every file an install puts in place, relative to the prefix.
@@ -588,7 +588,7 @@ struct HardeningMark {
     QStringList View;  // readelf's options
     std::vector<const char*> Present;
     const char* Absent;
-    bool Fortify;  // comes from _FORTIFY_SOURCE, which sanitizer builds leave out
+    bool LeftOutBySanitizers;
 };
 const HardeningMark kHardeningMarks[] = {
     // Loaded anywhere in memory, as address-space randomisation wants it.
@@ -598,7 +598,7 @@ const HardeningMark kHardeningMarks[] = {
     {"BoundAtStart", {"-dW"}, {R"(\(FLAGS\)\s+.*\bBIND_NOW\b)", R"(\(FLAGS_1\)\s+Flags:.*\bNOW\b)"}, nullptr, false},
     {"ReadOnlyAfterRelocation", {"-lW"}, {R"(^\s*GNU_RELRO\s)"}, nullptr, false},
     // The stack protector's check, and the C library's checked calls.
-    {"StackProtector", {"--dyn-syms", "-W"}, {R"(\s__stack_chk_fail@)"}, nullptr, false},
+    {"StackProtector", {"--dyn-syms", "-W"}, {R"(\s__stack_chk_fail@)"}, nullptr, true},
     {"FortifiedCalls", {"--dyn-syms", "-W"}, {R"(\s__(?!stack_chk_)\w+_chk@)"}, nullptr, true},
     // Stripped as Debian's dh_strip does: no symbol table, no debug
     // information, neither the compiler's .comment nor a plain .note.
@@ -615,8 +615,8 @@ TEST_P(HardeningTest, ShowsInTheStrippedProgram)
 {
     REQUIRE_TOOL("readelf", "binutils");
     const HardeningMark& mark = GetParam();
-    if (mark.Fortify && kSanitized)
-        GTEST_SKIP() << "the sanitizer build leaves _FORTIFY_SOURCE out";
+    if (mark.LeftOutBySanitizers && kSanitized)
+        GTEST_SKIP() << "the sanitizer build leaves " << mark.Name << " out";
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
     const ToolRun install = Install(prefix, Strip::Yes);
