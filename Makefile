@@ -6,7 +6,8 @@
 #                  emulated desktop (DESKTOPS), which they must leave alone
 # make install   - Rollbild with its menu entry, icon, AppStream metadata and
 #                  manual page under PREFIX (default /usr/local; sudo only where needed)
-# make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb
+# make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb;
+#                  the same commit always gives the same bytes
 # make bench     - the tracer's and the picture commands' benchmarks
 # make bench-desktop - the real program on 4K and 8K virtual screens (Xvfb)
 # make sanitize  - the tests again, built with AddressSanitizer and UBSan
@@ -16,11 +17,12 @@
 # make screenshot - the README's picture (docs/rollbild.png) from the real program
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-# What building and running the program needs; the tests, the benchmark and
-# the fuzzers add theirs.
+# What building and running the program needs (dpkg-dev: dpkg-buildflags,
+# Debian's hardening flags, which every build takes); the tests, the
+# benchmark and the fuzzers add theirs.
 RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
-                   libsleef-dev libspng-dev libjpeg62-turbo-dev libtiff-dev libxcb1-dev
-PACKAGE_PACKAGES = $(RUN_PACKAGES) dpkg-dev file
+                   libsleef-dev libspng-dev libjpeg62-turbo-dev libtiff-dev libxcb1-dev dpkg-dev
+PACKAGE_PACKAGES = $(RUN_PACKAGES) file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
                    weston qt6-wayland libweston-10-dev gcc pngcheck libtiff-tools libjpeg-turbo-progs jpeginfo \

@@ -24,6 +24,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # library search path of its own (Qt's project set-up would give it one).
 set_target_properties(rollbild PROPERTIES INSTALL_RPATH "")
 install(TARGETS rollbild RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) strips the program as Debian's dh_strip
+# does: the plain strip before this keeps the compiler's .comment and any
+# .note section, which lintian counts as unneeded.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(
+      COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/rollbild\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${ROLLBILD_PACKAGING_DIR}/${ROLLBILD_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ROLLBILD_PACKAGING_DIR}/${ROLLBILD_APP_ID}.metainfo.xml
@@ -121,6 +131,44 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "XPM, BMP, JPEG, TIFF). The program's texts are in German.")
 set(CPACK_PACKAGE_CONTACT ${ROLLBILD_PACKAGE_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
+# The same sources give the same package, byte for byte: every time in it
+# (the files', the archives', gzip's) is SOURCE_DATE_EPOCH, which CPack's DEB
+# generator honours. Unless the caller sets it, it is the time of the last
+# commit, or where the sources are no git checkout, that of the changelog's
+# newest entry, as Debian's own package builds take it. It is read when the
+# package is packed, so a commit made after configuring counts.
+find_package(Git QUIET)
+find_program(ROLLBILD_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+set(ROLLBILD_PACKAGE_TIME_SCRIPT ${CMAKE_BINARY_DIR}/CPackPackageTime.cmake)
+file(CONFIGURE OUTPUT ${ROLLBILD_PACKAGE_TIME_SCRIPT} @ONLY CONTENT [=[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch "")
+  if(EXISTS "@GIT_EXECUTABLE@")
+    # Only a checkout of these sources: not a repository they lie in untracked.
+    execute_process(COMMAND "@GIT_EXECUTABLE@" -C "@CMAKE_SOURCE_DIR@" rev-parse --show-toplevel
+                    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    file(REAL_PATH "@CMAKE_SOURCE_DIR@" sources)
+    if(top AND EXISTS "${top}")
+      file(REAL_PATH "${top}" top)
+    endif()
+    if(top STREQUAL sources)
+      execute_process(COMMAND "@GIT_EXECUTABLE@" -C "@CMAKE_SOURCE_DIR@" log -1 --format=%ct
+                      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+  endif()
+  if(NOT epoch MATCHES "^[0-9]+$" AND EXISTS "@ROLLBILD_DPKG_PARSECHANGELOG@")
+    execute_process(COMMAND "@ROLLBILD_DPKG_PARSECHANGELOG@" -l "@ROLLBILD_PACKAGING_DIR@/changelog.Debian"
+                            -S Timestamp
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(epoch MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+  else()
+    message(WARNING "No time of the sources (no git, no dpkg-parsechangelog): the package records the time of packing")
+  endif()
+endif()
+]=])
+set(CPACK_PROJECT_CONFIG_FILE ${ROLLBILD_PACKAGE_TIME_SCRIPT})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ROLLBILD_PACKAGE_MAINTAINER})
