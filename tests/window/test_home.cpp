@@ -143,9 +143,9 @@ public:
     int Height() override { return FOutput.height() - kClientTop - kClientBottom; }
     bool ClickAndSeeAChange(Spot spot) override
     {
-        const QImage before = FCompositor.Screenshot();
+        const QImage before = PictureArea(FCompositor.Screenshot());
         Click(spot);
-        return Settled() && FCompositor.Screenshot() != before;
+        return Settled() && PictureArea(FCompositor.Screenshot()) != before;
     }
     bool ClickAndSeeACurveSettle(Spot spot) override
     {
@@ -153,10 +153,10 @@ public:
         return Settled();
     }
     // A dialog shows once the program has opened it and waits for the user.
-    bool SeesADialog(const char*) override { return WaitUntilIdle(FPid); }
+    bool SeesADialog(const char*) override { return WaitsForTheUser(); }
     void PressKey(KeySym key, bool control) override { FCompositor.PressKey(LinuxKey(key), control); }
     void Type(const std::string& text) override { FCompositor.Type(text); }
-    bool SeesTheDialogGo(const char*) override { return WaitUntilIdle(FPid); }
+    bool SeesTheDialogGo(const char*) override { return WaitsForTheUser(); }
     void CloseWindow() override { FCompositor.Click(FOutput.width() - 16, 15); }
 
 private:
@@ -174,8 +174,22 @@ private:
         }
     }
 
-    // Two screenshots alike with the first curve in the view, once the
-    // program waits for the user.
+    // The window below its top band, whose focused edit blinks its cursor.
+    static QImage PictureArea(const QImage& shot)
+    {
+        return shot.isNull() ? shot : shot.copy(0, kClientTop + 200, shot.width(), shot.height() - kClientTop - 200);
+    }
+
+    // The program has done what it was asked. Quiet for less than the half
+    // second between two blinks of a text cursor, which costs it a little.
+    bool WaitsForTheUser()
+    {
+        std::this_thread::sleep_for(300ms);  // the action has begun
+        return WaitUntilIdle(FPid, 200ms);
+    }
+
+    // Two screenshots alike below the top band, with the curve in the
+    // view, once the program waits for the user.
     bool Settled()
     {
         QImage last;
@@ -183,11 +197,12 @@ private:
         while (Clock::now() < deadline) {
             std::this_thread::sleep_for(300ms);
             const QImage shot = FCompositor.Screenshot();
-            if (!shot.isNull() && curveplace::CurveAroundTheViewsMiddle(shot) && shot == last && WaitUntilIdle(FPid)) {
+            if (!shot.isNull() && curveplace::CurveAroundTheViewsMiddle(shot) && PictureArea(shot) == last &&
+                WaitUntilIdle(FPid, 200ms)) {
                 FOutput = shot.rect();
                 return true;
             }
-            last = shot;
+            last = PictureArea(shot);
         }
         return false;
     }
