@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -77,6 +78,20 @@ std::optional<std::string> Compositor::Start(const QString& runtimeDir, const QS
         std::this_thread::sleep_for(50ms);
     }
     return "weston never opened its socket:\n" + Log();
+}
+
+void Compositor::AddClientLeakSuppressions(QProcessEnvironment& env) const
+{
+    const QString options = env.value("LSAN_OPTIONS");
+    const QRegularExpressionMatch named = QRegularExpression("suppressions=([^:]*)").match(options);
+    if (!named.hasMatch())
+        return;
+    const QString merged = FOwnFolder.filePath("lsan.supp");
+    QFile first(named.captured(1)), second(ROLLBILD_WAYLAND_SUPPRESSIONS), out(merged);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return;
+    out.write(first.readAll() + "\n" + second.readAll());
+    env.insert("LSAN_OPTIONS", QString(options).replace(named.captured(0), "suppressions=" + merged));
 }
 
 std::string Compositor::Log() const

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,6 +34,10 @@ public:
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients.
     QString SocketName() const { return QStringLiteral("rollbild-test"); }
     QString RuntimeDir() const { return FRuntimeDir; }
+    // Under LeakSanitizer: LSAN_OPTIONS of a client's environment with the
+    // suppressions for what Qt's Wayland platform keeps until exit
+    // (tests/sanitize/lsan-wayland.supp) added to the ones it names.
+    void AddClientLeakSuppressions(QProcessEnvironment& env) const;
     // What weston wrote to its log, for a report when it failed.
     std::string Log() const;
 

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
@@ -285,7 +286,12 @@ protected:
     {
         std::set<std::string> home = homeBefore;
         home.insert(pictures.begin(), pictures.end());
-        EXPECT_EQ(EverythingBelow(session.Home()), home);
+        const std::set<std::string> after = EverythingBelow(session.Home());
+        std::string listing;
+        for (const std::string& entry : after)
+            listing += " " + entry;
+        std::printf("the home in %s afterwards:%s\n", GetParam().Name, listing.c_str());
+        EXPECT_EQ(after, home);
         EXPECT_EQ(EverythingBelow(RuntimeFolder()), runtimeBefore);
         EXPECT_EQ(EverythingBelow(session.TempDir()), std::set<std::string>{});
         // A bus started for the program would now run on its own.
