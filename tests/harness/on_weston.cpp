@@ -17,12 +17,32 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int kSkipped = 77;
+
+// The longest a command may take: far beyond the slowest case under the
+// sanitizers, and well below CTest's limit, so that a hang still shows
+// where it hangs.
+constexpr int kCommandBoundMs = 300000;
+
+// Every thread's stack of a hung process, through gdb where it is there.
+void PrintStacks(qint64 pid)
+{
+    const QString gdb = QStandardPaths::findExecutable("gdb");
+    if (gdb.isEmpty()) {
+        std::printf("(no gdb here for its stacks)\n");
+        return;
+    }
+    QProcess trace;
+    trace.setProcessChannelMode(QProcess::ForwardedChannels);
+    trace.start(gdb, {"-p", QString::number(pid), "-batch", "-ex", "thread apply all bt"});
+    trace.waitForFinished(60000);
+}
 
 int Skip(const std::string& why)
 {
@@ -64,6 +84,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start %s\n", qPrintable(args[3]));
         return 1;
     }
-    command.waitForFinished(-1);
+    if (!command.waitForFinished(kCommandBoundMs)) {
+        std::printf("%s did not end within %d s; its threads:\n", qPrintable(args[3]), kCommandBoundMs / 1000);
+        std::fflush(stdout);
+        PrintStacks(command.processId());
+        command.kill();
+        command.waitForFinished(5000);
+        return 1;
+    }
     return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : 1;
 }
