@@ -80,8 +80,10 @@ std::optional<std::string> Compositor::Start(const QString& runtimeDir, const QS
     return "weston never opened its socket:\n" + Log();
 }
 
-void Compositor::AddClientLeakSuppressions(QProcessEnvironment& env) const
+void Compositor::AddClientEnvironment(QProcessEnvironment& env) const
 {
+    env.insert("XDG_RUNTIME_DIR", FRuntimeDir);
+    env.insert("WAYLAND_DISPLAY", SocketName());
     const QString options = env.value("LSAN_OPTIONS");
     const QRegularExpressionMatch named = QRegularExpression("suppressions=([^:]*)").match(options);
     if (!named.hasMatch())
@@ -105,8 +107,7 @@ QImage Compositor::Screenshot() const
     QTemporaryDir dir;
     QProcess shooter;
     QProcessEnvironment env = CleanEnvironment();
-    env.insert("XDG_RUNTIME_DIR", FRuntimeDir);
-    env.insert("WAYLAND_DISPLAY", SocketName());
+    AddClientEnvironment(env);
     shooter.setProcessEnvironment(env);
     shooter.setWorkingDirectory(dir.path());
     shooter.start("weston-screenshooter", {});

@@ -34,10 +34,11 @@ public:
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients.
     QString SocketName() const { return QStringLiteral("rollbild-test"); }
     QString RuntimeDir() const { return FRuntimeDir; }
-    // Under LeakSanitizer: LSAN_OPTIONS of a client's environment with the
-    // suppressions for what Qt's Wayland platform keeps until exit
-    // (tests/sanitize/lsan-wayland.supp) added to the ones it names.
-    void AddClientLeakSuppressions(QProcessEnvironment& env) const;
+    // What a client of it needs in its environment: WAYLAND_DISPLAY and
+    // XDG_RUNTIME_DIR, and under LeakSanitizer the suppressions for what
+    // Qt's Wayland platform keeps until exit (tests/sanitize/
+    // lsan-wayland.supp) added to the ones LSAN_OPTIONS names.
+    void AddClientEnvironment(QProcessEnvironment& env) const;
     // What weston wrote to its log, for a report when it failed.
     std::string Log() const;
 

@@ -275,10 +275,8 @@ QProcessEnvironment DesktopSession::Environment() const
     env.insert("DISPLAY", QString::fromStdString(DisplayName()));
     if (FKind.RuntimeDir)
         env.insert("XDG_RUNTIME_DIR", RuntimeDir());
-    if (FKind.Compositor && FCompositor) {
-        env.insert("WAYLAND_DISPLAY", FCompositor->SocketName());
-        FCompositor->AddClientLeakSuppressions(env);
-    }
+    if (FKind.Compositor && FCompositor)
+        FCompositor->AddClientEnvironment(env);
     if (FKind.Bus == SessionBus::Given && !FBusAddress.isEmpty())
         env.insert("DBUS_SESSION_BUS_ADDRESS", FBusAddress);
     if (FKind.CurrentDesktop)

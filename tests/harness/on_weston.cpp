@@ -70,11 +70,9 @@ int main(int argc, char** argv)
         return Skip(*why);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", compositor.RuntimeDir());
-    env.insert("WAYLAND_DISPLAY", compositor.SocketName());
+    compositor.AddClientEnvironment(env);
     env.insert("QT_QPA_PLATFORM", "wayland");
     env.insert("ROLLBILD_TEST_PLATFORM", "wayland");
-    compositor.AddClientLeakSuppressions(env);
     QProcess command;
     command.setProcessEnvironment(env);
     command.setProcessChannelMode(QProcess::ForwardedChannels);

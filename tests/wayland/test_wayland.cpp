@@ -47,8 +47,7 @@ TEST(WaylandTest, AppIdMaximisedStartAndTheFirstCurveInTheMiddleOfTheView)
     QProcess program;
     QProcessEnvironment env = realprogram::CleanEnvironment();
     env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", compositor.RuntimeDir());
-    env.insert("WAYLAND_DISPLAY", compositor.SocketName());
+    compositor.AddClientEnvironment(env);
     env.insert("WAYLAND_DEBUG", "client");
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(home.path());
