@@ -74,6 +74,35 @@ bool Desktop::WaitForNoWindow(const char* title, Window other)
     return false;
 }
 
+bool Desktop::WaitForKeyboard(Window w)
+{
+    IgnoredErrors ignored(FDisplay);
+    auto inside = [&](Window focus) {
+        while (focus != 0 && focus != PointerRoot) {
+            if (focus == w)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(FDisplay, focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            focus = parent == root ? 0 : parent;
+        }
+        return false;
+    };
+    const auto deadline = Clock::now() + kStartBound;
+    while (Clock::now() < deadline) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(FDisplay, &focus, &revert);
+        if (inside(focus))
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
 XWindowAttributes Desktop::Attributes(Window w)
 {
     XWindowAttributes a{};

@@ -53,6 +53,11 @@ public:
     // Waits until no viewable window has the title, but for the one given.
     bool WaitForNoWindow(const char* title, Window other = 0);
 
+    // Waits until the keyboard goes to the window or one inside it: a window
+    // manager hands it over a moment after the window shows, and keys typed
+    // before then go to the window that had it.
+    bool WaitForKeyboard(Window w);
+
     XWindowAttributes Attributes(Window w);
 
     Geometry ClientGeometry(Window w);

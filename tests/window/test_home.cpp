@@ -123,7 +123,11 @@ public:
         return !FDesktop.SettledPicture(FWindow).empty();
     }
     // The program's message boxes have its title; the save dialog its own.
-    bool SeesADialog(const char* title) override { return FDesktop.WaitForWindow(title, FWindow) != 0; }
+    bool SeesADialog(const char* title) override
+    {
+        const Window dialog = FDesktop.WaitForWindow(title, FWindow);
+        return dialog != 0 && FDesktop.WaitForKeyboard(dialog);
+    }
     void PressKey(KeySym key, bool control) override { FDesktop.PressKey(key, control); }
     void Type(const std::string& text) override { FDesktop.Type(text); }
     bool SeesTheDialogGo(const char* title) override { return FDesktop.WaitForNoWindow(title, FWindow); }
