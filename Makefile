@@ -6,7 +6,7 @@
 #                  emulated desktop (DESKTOPS), which they must leave alone
 # make install   - Rollbild with its menu entry, icon, AppStream metadata and
 #                  manual page under PREFIX (default /usr/local; sudo only where needed)
-# make package   - a Debian package, build/rollbild_<version>-1_<arch>.deb;
+# make package   - a Debian package, build/release/rollbild_<version>-1_<arch>.deb;
 #                  the same commit always gives the same bytes
 # make bench     - the tracer's and the picture commands' benchmarks
 # make bench-desktop - the real program on 4K and 8K virtual screens (Xvfb)
@@ -15,7 +15,18 @@
 # make fuzz      - a short libFuzzer run of every fuzz target (clang)
 # make fuzz-long - every fuzz target for FUZZ_SECONDS each
 # make screenshot - the README's picture (docs/rollbild.png) from the real program
-BUILD   ?= build
+#
+# Each kind of build is configured once, in a folder of its own, by a preset
+# of CMakePresets.json (cmake --preset NAME, then cmake --build --preset
+# NAME): build/release for the program, its install and its package,
+# build/tests, build/bench, build/sanitize and build/fuzz. So no target
+# switches another's options on, and after make bench a make test builds no
+# benchmark.
+RELEASE_BUILD  = build/release
+TESTS_BUILD    = build/tests
+BENCH_BUILD    = build/bench
+SAN_BUILD      = build/sanitize
+FUZZ_BUILD     = build/fuzz
 JOBS    ?= $(shell nproc)
 # What building and running the program needs (dpkg-dev: dpkg-buildflags,
 # Debian's hardening flags, which every build takes); the tests, the
@@ -33,7 +44,7 @@ FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps build run install package test test-desktops screenshot bench bench-desktop sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
+.PHONY: all deps build run install package tests-build test test-desktops screenshot bench bench-desktop sanitize-configure sanitize soak fuzz-build fuzz fuzz-long clean
 
 all: build
 
@@ -52,29 +63,31 @@ deps:
 	$(call install_missing,$(RUN_PACKAGES))
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild
+	cmake --preset release
+	cmake --build --preset release -j$(JOBS) --target rollbild
 
 run: build
-	./$(BUILD)/rollbild
+	./$(RELEASE_BUILD)/rollbild
 
 # The nearest folder of PREFIX that exists decides whether sudo is needed.
 install: build
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild_icon rollbild_compressed
+	cmake --build --preset release -j$(JOBS) --target rollbild_icon rollbild_compressed
 	@dir="$(PREFIX)"; while [ ! -d "$$dir" ]; do dir=$$(dirname "$$dir"); done; \
 	if [ -w "$$dir" ]; then run=""; else run="$(SUDO)"; fi; \
-	echo "$$run cmake --install $(BUILD) --prefix $(PREFIX)"; \
-	$$run cmake --install $(BUILD) --prefix "$(PREFIX)"
+	echo "$$run cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)"; \
+	$$run cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
 
 package: build
 	$(call install_missing,$(PACKAGE_PACKAGES))
-	cmake --build $(BUILD) -j$(JOBS) --target package
+	cmake --build --preset release -j$(JOBS) --target package
 
-test:
+tests-build:
 	$(call install_missing,$(TEST_PACKAGES))
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_TESTS=ON
-	cmake --build $(BUILD) -j$(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cmake --preset tests
+	cmake --build --preset tests -j$(JOBS)
+
+test: tests-build
+	ctest --preset tests -j$(JOBS)
 
 # The desktops a developer runs make test from: no session at all (with
 # dbus-x11's autolaunch installed), GNOME on Wayland, KDE and Xfce on X11.
@@ -84,26 +97,24 @@ test:
 # theirs; from each terminal two of them run: none and GNOME's.
 DESKTOPS ?= NoSession GnomeWayland KdeX11 XfceX11
 DESKTOP_TESTS_LEFT_OUT ?= HomeTest\..*/(LoginFolderOnly|KdeX11|XfceX11|XfceNewAccount)
-test-desktops:
-	$(call install_missing,$(TEST_PACKAGES))
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_TESTS=ON
-	cmake --build $(BUILD) -j$(JOBS)
+test-desktops: tests-build
 	@for desktop in $(DESKTOPS); do \
 	  echo "== the real-program tests from a terminal of $$desktop"; \
-	  (cd $(BUILD) && ./tests/harness/in_desktop $$desktop ctest -L realprogram -E '$(DESKTOP_TESTS_LEFT_OUT)' --output-on-failure -j$(JOBS)) || exit 1; \
+	  ./$(TESTS_BUILD)/tests/harness/in_desktop $$desktop \
+	    ctest --preset tests -L realprogram -E '$(DESKTOP_TESTS_LEFT_OUT)' -j$(JOBS) || exit 1; \
 	done
 
 SCREENSHOT_PACKAGES = $(RUN_PACKAGES) xvfb openbox imagemagick x11-utils
 screenshot: build
 	$(call install_missing,$(SCREENSHOT_PACKAGES))
-	tools/screenshot.sh $(BUILD)/rollbild docs/rollbild.png
+	tools/screenshot.sh $(RELEASE_BUILD)/rollbild docs/rollbild.png
 
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_BENCH=ON
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench rollbild_picture_bench
-	./$(BUILD)/bench/rollbild_bench
-	./$(BUILD)/bench/rollbild_picture_bench
+	cmake --preset bench
+	cmake --build --preset bench -j$(JOBS) --target rollbild_bench rollbild_picture_bench
+	./$(BENCH_BUILD)/bench/rollbild_bench
+	./$(BENCH_BUILD)/bench/rollbild_picture_bench
 
 # Rollbild on virtual screens of 3840 x 2160 and 7680 x 4320 beside a plain
 # Qt window with a picture of the same size, DESKTOP_ROUNDS rounds each:
@@ -111,24 +122,23 @@ bench:
 DESKTOP_ROUNDS ?= 7
 bench-desktop:
 	$(call install_missing,$(BENCH_PACKAGES))
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_BENCH=ON
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild_desktop_bench
-	./$(BUILD)/bench/rollbild_desktop_bench $(DESKTOP_ROUNDS)
+	cmake --preset bench
+	cmake --build --preset bench -j$(JOBS) --target rollbild_desktop_bench
+	./$(BENCH_BUILD)/bench/rollbild_desktop_bench $(DESKTOP_ROUNDS)
 
 # Sanitizer build: any report fails the test that caused it. Leak reports are
 # suppressed only for the system libraries listed (with reasons) in lsan.supp.
-SAN_BUILD ?= build-sanitize
 SAN_ENV    = ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1 \
              UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
              LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
 sanitize-configure:
 	$(call install_missing,$(TEST_PACKAGES))
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLLBILD_TESTS=ON -DROLLBILD_SANITIZE=ON
+	cmake --preset sanitize
 
 sanitize: sanitize-configure
-	$(SAN_ENV) cmake --build $(SAN_BUILD) -j$(JOBS)
-	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j$(JOBS)
+	$(SAN_ENV) cmake --build --preset sanitize -j$(JOBS)
+	$(SAN_ENV) ctest --preset sanitize -j$(JOBS)
 
 # The soak through the real window at length, on the sanitizer build:
 # SOAK_ROUNDS generator rounds and SOAK_TEXTS typed parameter sets. The seed
@@ -140,7 +150,7 @@ SOAK_SEED    ?=
 SOAK_TIMEOUT ?= 3h
 
 soak: sanitize-configure
-	$(SAN_ENV) cmake --build $(SAN_BUILD) -j$(JOBS) --target test_soak
+	$(SAN_ENV) cmake --build --preset sanitize -j$(JOBS) --target test_soak
 	@start=$$(date +%s); \
 	cd $(SAN_BUILD) && $(SAN_ENV) SOAK_ROUNDS=$(SOAK_ROUNDS) SOAK_TEXTS=$(SOAK_TEXTS) \
 	  $(if $(SOAK_SEED),SOAK_SEED=$(SOAK_SEED)) timeout $(SOAK_TIMEOUT) ./tests/test_soak; status=$$?; \
@@ -153,7 +163,6 @@ soak: sanitize-configure
 # goes on where the last one stopped; it starts from fuzz/seeds/TARGET and
 # fuzz/TARGET.dict where they exist. A failing input lands in $(FUZZ_BUILD)/
 # as crash-* with the mismatch printed above it.
-FUZZ_BUILD      ?= build-fuzz
 FUZZ_TARGETS    ?= fuzz_number_texts fuzz_tracer
 FUZZ_CI_SECONDS ?= 30
 FUZZ_SECONDS    ?= 600
@@ -172,8 +181,8 @@ fuzz_run = for t in $(FUZZ_TARGETS); do \
 
 fuzz-build:
 	$(call install_missing,$(FUZZ_PACKAGES))
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROLLBILD_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j$(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
 	@$(call fuzz_run,$(FUZZ_CI_SECONDS))
@@ -182,4 +191,4 @@ fuzz-long: fuzz-build
 	@$(call fuzz_run,$(FUZZ_SECONDS))
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf build

@@ -28,6 +28,7 @@ NO_COMMENT = {
     "LICENSE": "the licence's own text",
     "packaging/copyright": "names every file's licence in its License fields",
     "packaging/changelog.Debian": "Debian's changelog format has no comments",
+    "CMakePresets.json": "JSON has no comments",
 }
 NO_COMMENT_FOLDERS = {
     "fuzz/seeds/": "raw fuzzer inputs, byte for byte",
