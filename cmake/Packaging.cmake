@@ -2,17 +2,20 @@
 
 # Installing Rollbild on a Linux desktop and packing it as a Debian package.
 #
-#   cmake --install build [--prefix DIR]   the program, its desktop entry, icon,
-#                                           AppStream metadata and manual pages
-#   cmake --build build --target package    build/rollbild_<version>-1_<arch>.deb,
-#                                           with these and the files Debian asks
-#                                           of a package
+#   cmake --install build/release [--prefix DIR]
+#       the program, its desktop entry, icon, AppStream metadata and manual
+#       pages
+#   cmake --build --preset release --target package
+#       build/release/rollbild_<version>-1_<arch>.deb, with these and the
+#       files Debian asks of a package
 #
-# Every file name the desktop sees carries the application's id.
+# Every file name the desktop sees carries the application's id. The
+# version is the project's (the top CMakeLists.txt); the AppStream
+# metadata's newest release and the changelog's newest entry name it too,
+# and the packaging tests hold them to it.
 
 include(GNUInstallDirs)
 
-set(ROLLBILD_VERSION 1.0.0)  # the newest release in the metainfo file
 set(ROLLBILD_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
 # Folders an install creates are 0755 whatever the umask of whoever builds:
@@ -119,7 +122,7 @@ set(ROLLBILD_PACKAGE_MAINTAINER "Rollbild developers <rollbild@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rollbild)
-set(CPACK_PACKAGE_VERSION ${ROLLBILD_VERSION})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Rollbild")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draws rolling-circle curves (hypotrochoids and epitrochoids)")
 # The long description, one line of the package's control file each.

@@ -299,20 +299,6 @@ QStringList TarEntries(const QString& deb)
     return entries;
 }
 
-// The version of the newest release the metainfo file names (the first one).
-QString NewestRelease()
-{
-    QFile file(kMetainfo);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("release"))
-            return xml.attributes().value("version").toString();
-    }
-    return {};
-}
-
 // The control fields of a package, by name; a continued field keeps its
 // lines.
 std::map<std::string, std::string> ControlFields(const QString& text)
@@ -471,8 +457,8 @@ TEST(ManualPageTest, EachPageReadsCleanlyWithItsSections)
 // copyright file, changelog and lintian's overrides; it depends on what
 // dpkg-shlibdeps found in the binary, on Qt's TIFF plugin and on Qt's
 // translations, recommends Qt's Wayland plugin, and names its maintainer,
-// section and description; its version is the metainfo's newest release and
-// the changelog's newest entry. Every time in it, of the archives and of
+// section and description; its version is the project's, the first Debian
+// revision of it. Every time in it, of the archives and of
 // each file and folder, is the time of the sources (the last commit's), not
 // that of the build or of packing. Lintian, Debian's package checker, finds
 // no error, no warning and no note in it (among them those on hardening
@@ -521,12 +507,7 @@ TEST(PackageTest, HoldsTheFilesFieldsAndTimesAndPassesLintian)
     std::map<std::string, std::string> fields = ControlFields(info.Output);
     const ToolRun arch = RunTool("dpkg", {"--print-architecture"});
     EXPECT_EQ(fields["Package"], "rollbild");
-    ASSERT_FALSE(NewestRelease().isEmpty());
-    EXPECT_EQ(fields["Version"], NewestRelease().toStdString() + "-1");
-    const ToolRun changelog =
-        RunTool("dpkg-parsechangelog", {"-l", ROLLBILD_SOURCE_DIR "/packaging/changelog.Debian", "-S", "Version"});
-    EXPECT_EQ(changelog.ExitCode, 0) << Shown(changelog);
-    EXPECT_EQ(changelog.Output.trimmed().toStdString(), fields["Version"]) << "the changelog's newest entry";
+    EXPECT_EQ(fields["Version"], ROLLBILD_VERSION "-1");
     EXPECT_EQ(fields["Architecture"], arch.Output.trimmed().toStdString());
     EXPECT_TRUE(QString::fromStdString(fields["Maintainer"]).contains(QRegularExpression("^.+ <.+@.+>$")))
         << fields["Maintainer"];
