@@ -84,7 +84,7 @@ void MapInOnAllCores(char* start, std::size_t length)
 
 }  // namespace
 
-void SetPixelPages(TPixelPages pages) { gPixelPages = pages; }
+TPixelPages SetPixelPages(TPixelPages pages) { return std::exchange(gPixelPages, pages); }
 
 TPixelBuffer::TPixelBuffer(std::size_t words)
 {

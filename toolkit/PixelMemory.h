@@ -13,9 +13,10 @@
 
 // Which pages buffers made from now on ask for; huge pages unless set.
 // Ordinary pages are the fallback that a system without huge pages gets;
-// tests and the benchmark choose them to compare the two.
+// tests and the benchmark choose them to compare the two. Returns the
+// choice it replaces.
 enum class TPixelPages { Huge, Ordinary };
-void SetPixelPages(TPixelPages pages);
+TPixelPages SetPixelPages(TPixelPages pages);
 
 // A block of pixel words, owned; moves, never copies.
 class TPixelBuffer {

@@ -21,7 +21,7 @@ namespace {
 TPlatformSeam* gSeam = nullptr;
 }  // namespace
 
-void SetPlatformSeam(TPlatformSeam* seam) { gSeam = seam; }
+TPlatformSeam* SetPlatformSeam(TPlatformSeam* seam) { return std::exchange(gSeam, seam); }
 
 TPlatformSeam& PlatformSeam()
 {

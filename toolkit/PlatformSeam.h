@@ -31,5 +31,6 @@ public:
 };
 
 // Installs a seam (nullptr restores the desktop's); it is not owned.
-void SetPlatformSeam(TPlatformSeam* seam);
+// Returns the one it replaces (nullptr for the desktop's).
+TPlatformSeam* SetPlatformSeam(TPlatformSeam* seam);
 TPlatformSeam& PlatformSeam();

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
 
 // ---- Number texts -------------------------------------------------------
 
@@ -277,5 +278,12 @@ std::uint64_t GetTickCount64()
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void SetSleepFunction(std::function<void(std::uint32_t)> sleeper) { SleepOverride() = std::move(sleeper); }
-void SetTickCountFunction(std::function<std::uint64_t()> ticker) { TickOverride() = std::move(ticker); }
+std::function<void(std::uint32_t)> SetSleepFunction(std::function<void(std::uint32_t)> sleeper)
+{
+    return std::exchange(SleepOverride(), std::move(sleeper));
+}
+
+std::function<std::uint64_t()> SetTickCountFunction(std::function<std::uint64_t()> ticker)
+{
+    return std::exchange(TickOverride(), std::move(ticker));
+}

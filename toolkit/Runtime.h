@@ -88,6 +88,7 @@ void Sleep(std::uint32_t milliseconds);
 std::uint64_t GetTickCount64();
 
 // Tests drive long waits without waiting: these replace the sleep and the
-// tick count; an empty function restores the real one.
-void SetSleepFunction(std::function<void(std::uint32_t)> sleeper);
-void SetTickCountFunction(std::function<std::uint64_t()> ticker);
+// tick count; an empty function restores the real one. Each returns the
+// function it replaces (empty for the real one), for a test to put back.
+std::function<void(std::uint32_t)> SetSleepFunction(std::function<void(std::uint32_t)> sleeper);
+std::function<std::uint64_t()> SetTickCountFunction(std::function<std::uint64_t()> ticker);

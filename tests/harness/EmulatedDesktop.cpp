@@ -3,6 +3,7 @@
 #include "EmulatedDesktop.h"
 #include "Bounds.h"
 #include "Compositor.h"
+#include "KeptVariables.h"
 #include "VirtualDisplay.h"
 
 #include <QDir>
@@ -72,12 +73,9 @@ QProcessEnvironment CleanEnvironment()
 {
     const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment env;
-    for (const QString& name : outer.keys()) {
-        const bool kept = name == "PATH" || name == "LANG" || name == "LANGUAGE" || name.startsWith("LC_") ||
-                          name == "TZ" || name == "USER" || name == "LOGNAME" || name.endsWith("SAN_OPTIONS");
-        if (kept)
+    for (const QString& name : outer.keys())
+        if (testenvironment::IsKeptVariable(name.toStdString()))
             env.insert(name, outer.value(name));
-    }
     return env;
 }
 

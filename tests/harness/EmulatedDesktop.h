@@ -30,8 +30,9 @@ class VirtualDisplay;
 class WindowManager;
 
 // The variables every program of the harness keeps from the environment the
-// tests run in: the search path, the locale, and the sanitizers' options.
-// Everything else (display, bus, home, desktop) is the harness's to give.
+// tests run in, those every test keeps (KeptVariables.h): the search path,
+// the locale, the sanitizers' and the tests' own options. Everything else
+// (display, bus, home, desktop) is the harness's to give.
 QProcessEnvironment CleanEnvironment();
 
 // Makes a process the harness starts end when the test program does, even

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Fixture.h"
+#include "KeptVariables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,17 +51,12 @@ void FakeSeam::PutBitmapOnClipboard(const TBitmap& bitmap)
 
 void MainWindowTest::SetUp() { BuildWindow(); }
 
+// A window built anew starts from the state a test starts from: the old
+// window goes, and with it what the test changed of the process.
 void MainWindowTest::BuildWindow()
 {
-    SetPlatformSeam(&seam);
-    SetSleepFunction(nullptr);
-    SetTickCountFunction(nullptr);
-    DefaultFormatSettings() = FormatSettingsForLocale("C");
-    Screen()->SetCursor(crDefault);
-    GFirstResizeDone = false;
-    Application->ResetTerminated();
-    Application->SetMainForm(nullptr);
-    FOwned.reset();
+    FreeWindow();
+    FState.emplace(seam);
     FOwned = std::make_unique<TfrmMainForm>(nullptr);
     form = FOwned.get();
     Application->SetMainForm(form);
@@ -78,16 +74,17 @@ void MainWindowTest::Show()
     Pump();
 }
 
-void MainWindowTest::TearDown()
+void MainWindowTest::TearDown() { FreeWindow(); }
+
+// The window goes while the test's seam still answers; then the process's
+// state is put back.
+void MainWindowTest::FreeWindow()
 {
-    SetSleepFunction(nullptr);
-    SetTickCountFunction(nullptr);
     Application->SetMainForm(nullptr);
     FOwned.reset();
     form = nullptr;
     QApplication::processEvents();
-    SetPlatformSeam(nullptr);
-    Application->ResetTerminated();
+    FState.reset();
 }
 
 void MainWindowTest::Pump(int milliseconds)
@@ -152,32 +149,15 @@ void MainWindowTest::ScrollTo(int horz, int vert)
     form->sbxRollbild->VertScrollBar().SetPosition(vert);
 }
 
-namespace {
-
-// The variables by which a desktop reaches its programs: its display and
-// compositor, its bus, its session, its theme and places.
-bool IsDesktopVariable(const std::string& name)
-{
-    for (const char* prefix : {"XDG_", "QT_", "KDE_", "GNOME_", "GTK_"})
-        if (name.rfind(prefix, 0) == 0)
-            return true;
-    for (const char* exact : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
-                              "DESKTOP_SESSION", "GDMSESSION", "SESSION_MANAGER"})
-        if (name == exact)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     // Tests run without a display, whatever the environment says, unless
     // they are run on a given platform on purpose (tests/harness/
     // on_weston.cpp, which gives them its compositor). Nor do they see the
-    // desktop they are started from: no bus, no session, no theme, and a
-    // home and runtime folder of their own (ROLLBILD_TEST_HOME names a home
-    // prepared for a test).
+    // desktop they are started from: of its variables they keep only those
+    // every test keeps (KeptVariables.h), and they get a home and runtime
+    // folder of their own (ROLLBILD_TEST_HOME names a home prepared for a
+    // test).
     const QByteArray platform = qgetenv("ROLLBILD_TEST_PLATFORM");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY"), runtime = qgetenv("XDG_RUNTIME_DIR");
     std::vector<std::string> names;
@@ -186,7 +166,7 @@ int main(int argc, char** argv)
         names.push_back(entry.substr(0, entry.find('=')));
     }
     for (const std::string& name : names)
-        if (IsDesktopVariable(name))
+        if (!testenvironment::IsKeptVariable(name))
             qunsetenv(name.c_str());
     static QTemporaryDir ownHome;
     const QByteArray preparedHome = qgetenv("ROLLBILD_TEST_HOME");

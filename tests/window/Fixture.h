@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "MainForm.h"
 #include "PictureCopy.h"
 #include "PlatformSeam.h"
+#include "ProcessState.h"
 #include "Runtime.h"
 
 #include <QWidget>
@@ -84,5 +86,8 @@ protected:
     FakeSeam seam;
 
 private:
+    void FreeWindow();
+
     std::unique_ptr<TfrmMainForm> FOwned;
+    std::optional<ProcessStateGuard> FState;
 };
