@@ -17,7 +17,7 @@
 // printed with the range over the rounds; memory is the resident set
 // (VmRSS) in MiB, as ps and top show it, after the start and the copy.
 
-// Qt before Xlib (RealProgram.h), whose macros break Qt headers.
+// Qt before Xlib (RollbildOnX11.h), whose macros break Qt headers.
 #include <QFileInfo>
 #include <QDir>
 #include <QScopeGuard>
@@ -27,7 +27,7 @@
 #include "Program.h"
 #include "VirtualDisplay.h"
 // Last: Xlib's macros break Qt headers.
-#include "Desktop.h"
+#include "RollbildOnX11.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,15 +117,6 @@ struct Figures {
         SavePng, SaveBmp;
 };
 
-// Where Rollbild's buttons sit, at 96 dpi: "Grafik löschen" in the top
-// band, "Grafik kopieren" and "Grafik speichern" in the bottom band.
-struct Spot {
-    int x, y;
-};
-Spot ClearButton() { return {1 + 320 + 150, 159 + 8 + 12}; }
-Spot CopyButton(int windowHeight) { return {320 + 150, windowHeight - 40 + 8 + 12}; }
-Spot SaveButton(int windowHeight) { return {632 + 150, windowHeight - 40 + 8 + 12}; }
-
 // Waits until the given number of windows shows and the program is idle.
 bool WaitForWindows(Desktop& desktop, pid_t pid, int count)
 {
@@ -140,10 +131,10 @@ bool WaitForWindows(Desktop& desktop, pid_t pid, int count)
 
 // Saves through the dialog: the click, the name typed, then Return, from
 // which the time is taken. Negative when something did not happen.
-double SaveThroughTheDialog(Desktop& desktop, Window window, pid_t pid, const std::string& path)
+double SaveThroughTheDialog(RollbildOnX11& user, pid_t pid, const std::string& path)
 {
-    const Spot save = SaveButton(desktop.Attributes(window).height);
-    desktop.Click(window, save.x, save.y);
+    Desktop& desktop = user.X();
+    user.Click("Button7");  // "Grafik speichern"
     if (!WaitForWindows(desktop, pid, 2))
         return -1;
     // A bare name: the dialog opens in the folder the program runs in (the
@@ -159,22 +150,21 @@ double SaveThroughTheDialog(Desktop& desktop, Window window, pid_t pid, const st
     return seconds;
 }
 
-bool MeasureRollbild(const std::string& display, Desktop& desktop, const QTemporaryDir& dir, int round, Figures& f)
+bool MeasureRollbild(const std::string& display, const QTemporaryDir& dir, int round, Figures& f)
 {
     Started program(display, {ROLLBILD_EXE});
     double cpu = 0;
     const double start = SecondsToLastTick(program.Pid, program.At, &cpu);
-    const Window window = desktop.WaitForWindow();
-    if (start < 0 || window == 0)
+    RollbildOnX11 user(display, program.Pid);
+    Desktop& desktop = user.X();
+    if (start < 0 || !user.SeesTheWindow())
         return false;
     f.Start.push_back(start);
     f.StartCpu.push_back(cpu);
     f.RssStart.push_back(RssMiB(program.Pid));
 
-    const int height = desktop.Attributes(window).height;
-    const Spot copy = CopyButton(height);
     Clock::time_point from = Clock::now();
-    desktop.Click(window, copy.x, copy.y);
+    user.Click("Button6");  // "Grafik kopieren"
     f.Copy.push_back(SecondsToLastTick(program.Pid, from, &cpu));
     f.CopyCpu.push_back(cpu);
     f.RssCopy.push_back(RssMiB(program.Pid));
@@ -186,17 +176,16 @@ bool MeasureRollbild(const std::string& display, Desktop& desktop, const QTempor
 
     // The saves write the first picture; the clear comes last.
     const std::string stem = dir.filePath("bild" + QString::number(round)).toStdString();
-    f.SavePng.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".png"));
-    f.SaveBmp.push_back(SaveThroughTheDialog(desktop, window, program.Pid, stem + ".bmp"));
+    f.SavePng.push_back(SaveThroughTheDialog(user, program.Pid, stem + ".png"));
+    f.SaveBmp.push_back(SaveThroughTheDialog(user, program.Pid, stem + ".bmp"));
 
     // The first clear takes new pixels while the clipboard still holds the
     // copied ones; the second finds the picture's pixels its own.
-    const Spot clear = ClearButton();
     from = Clock::now();
-    desktop.Click(window, clear.x, clear.y);
+    user.Click("Button4");  // "Grafik löschen"
     f.Clear.push_back(SecondsToLastTick(program.Pid, from));
     from = Clock::now();
-    desktop.Click(window, clear.x, clear.y);
+    user.Click("Button4");
     f.ClearAgain.push_back(SecondsToLastTick(program.Pid, from));
     return f.Copy.back() >= 0 && f.Clear.back() >= 0 && f.ClearAgain.back() >= 0;
 }
@@ -247,9 +236,8 @@ bool MeasureScreen(int width, int height, int rounds)
         std::printf("no virtual display: %s\n", why->c_str());
         return false;
     }
-    Desktop desktop(display.Name());
     QTemporaryDir dir;
-    if (!desktop.Connected() || !dir.isValid())
+    if (!dir.isValid())
         return false;
     // The programs started run there, and save there, until the folder goes.
     const QString previousFolder = QDir::currentPath();
@@ -264,7 +252,7 @@ bool MeasureScreen(int width, int height, int rounds)
         const bool plainFirst = round % 2 == 0;
         if (plainFirst && !MeasurePlainWindow(display.Name(), pictureWidth, pictureHeight, f))
             return false;
-        if (!MeasureRollbild(display.Name(), desktop, dir, round, f)) {
+        if (!MeasureRollbild(display.Name(), dir, round, f)) {
             std::printf("Rollbild did not go through its round on %d x %d\n", width, height);
             return false;
         }

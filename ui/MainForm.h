@@ -15,6 +15,7 @@
 #include "FormResource.h"
 #include "Forms.h"
 #include "ImageControls.h"
+#include "MainFormLayout.h"
 #include "StandardControls.h"
 #include "Tracer.h"
 #include "UpDown.h"
@@ -107,7 +108,3 @@ extern TfrmMainForm* frmMainForm;
 // Set by the first resize of the main window; only a test that builds a
 // fresh window resets it.
 extern bool GFirstResizeDone;
-
-// The stored layout of TfrmMainForm and the rows of its colour lists.
-const TFormResource& MainFormResource();
-const std::vector<TNamedColor>& MainFormColorRows();

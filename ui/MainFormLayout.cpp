@@ -3,7 +3,7 @@
 // The stored layout of the main window, as data: the toolkit builds the
 // window from it. Bounds are at 96 dpi.
 
-#include "MainForm.h"
+#include "MainFormLayout.h"
 
 const std::vector<TNamedColor>& MainFormColorRows()
 {

@@ -3,7 +3,6 @@
 #include "Bounds.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <poll.h>
@@ -41,10 +40,7 @@ private:
 
 }  // namespace
 
-Desktop::Desktop(const std::string& display, double scale)
-    : FDisplay(XOpenDisplay(display.c_str())), FScale(scale)
-{
-}
+Desktop::Desktop(const std::string& display) : FDisplay(XOpenDisplay(display.c_str())) {}
 
 Desktop::~Desktop()
 {
@@ -264,43 +260,6 @@ QImage Desktop::Shot(Window w)
         for (int x = 0; x < a.width; ++x)
             image.setPixel(x, y, static_cast<QRgb>(pixels[static_cast<size_t>(y) * a.width + x]));
     return image;
-}
-
-std::vector<unsigned long> Desktop::Picture(Window w)
-{
-    const XWindowAttributes a = Attributes(w);
-    // Inside the scroll box: below the 200-pixel top band, above the
-    // 40-pixel bottom band, clear of the bevels.
-    const int left = Scaled(4), top = Scaled(204);
-    return Region(w, left, top, a.width - 2 * left, a.height - top - Scaled(44), 2);
-}
-
-std::vector<unsigned long> Desktop::SettledPicture(Window w)
-{
-    std::vector<unsigned long> last;
-    const auto deadline = Clock::now() + kStartBound;
-    while (Clock::now() < deadline) {
-        std::this_thread::sleep_for(300ms);
-        std::vector<unsigned long> now = Picture(w);
-        const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](unsigned long p) {
-            return p != now.front();
-        });
-        if (drawn && now == last)
-            return now;
-        last = std::move(now);
-    }
-    return {};
-}
-
-bool Desktop::WaitForChange(Window w, const std::vector<unsigned long>& before)
-{
-    const auto deadline = Clock::now() + kStartBound;
-    while (Clock::now() < deadline) {
-        if (Picture(w) != before)
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
 }
 
 bool Desktop::WaitForSize(Window w, int width, int height)

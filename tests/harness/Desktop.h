@@ -2,9 +2,10 @@
 
 #pragma once
 // A client of a virtual X display, seen and driven from outside as a user's
-// desktop would: Xlib to find and look at the program's window, XTest to
-// click and type into it, EWMH messages to close, maximise and restore it,
-// the clipboard as a pasting program asks it.
+// desktop would: Xlib to find and look at a program's windows, XTest to
+// click and type into them, EWMH messages to close, maximise and restore
+// them, the clipboard as a pasting program asks it. It knows no program's
+// layout; RollbildOnX11.h knows Rollbild's.
 //
 // Include it after every Qt header: Xlib's macros (Bool, Status, None)
 // break Qt headers.
@@ -16,7 +17,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,20 +34,18 @@ struct FrameExtents {
     long left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// A client of the display: finds the program's window, clicks into it,
-// looks at it and asks it (or the window manager) to change it.
+// A client of the display: finds a program's window, clicks into it,
+// looks at it and asks it (or the window manager) to change it. Positions
+// are the display's device pixels.
 class Desktop {
 public:
-    // scale: device pixels per layout pixel (the layout is made at 96 dpi).
-    explicit Desktop(const std::string& display, double scale = 1.0);
+    explicit Desktop(const std::string& display);
     ~Desktop();
     bool Connected() const { return FDisplay != nullptr; }
 
-    // The viewable window titled "Rollbild", or 0; under a window manager it
-    // sits inside the manager's frame, so the whole tree is searched.
-    Window WaitForWindow() { return WaitForWindow("Rollbild"); }
-
-    // The viewable window with the title other than the one given, or 0.
+    // The viewable window with the title other than the one given, or 0;
+    // under a window manager it sits inside the manager's frame, so the
+    // whole tree is searched.
     Window WaitForWindow(const char* title, Window other = 0);
 
     // Waits until no viewable window has the title, but for the one given.
@@ -94,15 +92,6 @@ public:
     // What the window shows now, as an image.
     QImage Shot(Window w);
 
-    // What the window's picture area shows now, every second pixel.
-    std::vector<unsigned long> Picture(Window w);
-
-    // Waits until the picture area holds a picture that has stopped changing.
-    std::vector<unsigned long> SettledPicture(Window w);
-
-    // Waits until the picture area differs from the one given.
-    bool WaitForChange(Window w, const std::vector<unsigned long>& before);
-
     // Waits until the window's client area has the size given.
     bool WaitForSize(Window w, int width, int height);
 
@@ -139,8 +128,6 @@ private:
 
     KeySym KeysymAtLevel(KeyCode code, int level);
 
-    int Scaled(int layoutPixels) const { return static_cast<int>(std::lround(layoutPixels * FScale)); }
-
     // A property of 32-bit items; empty when the window or property is missing.
     std::vector<long> Property(Window w, Atom property, Atom type);
 
@@ -151,7 +138,6 @@ private:
     Window FindWindowBelow(Window parentWindow, const char* title, Window other);
 
     Display* FDisplay;
-    double FScale;
 };
 
 }  // namespace realprogram

@@ -2,6 +2,7 @@
 
 #include "Program.h"
 #include "Bounds.h"
+#include "Compositor.h"
 #include "EmulatedDesktop.h"
 
 #include <QDir>
@@ -33,11 +34,23 @@ Program::Program(const DesktopSession& session, const QStringList& arguments) : 
     Start(session.Environment(), session.Command(ROLLBILD_EXE, arguments));
 }
 
-void Program::Start(const QProcessEnvironment& env, const QStringList& command)
+Program::Program(const Compositor& compositor, const QProcessEnvironment& variables)
+    : FHome(FOwnFolder.filePath("home"))
+{
+    QProcessEnvironment env = CleanEnvironment();
+    QDir().mkpath(FHome);
+    env.insert("HOME", FHome);
+    compositor.AddClientEnvironment(env);
+    env.insert(variables);
+    Start(env, {ROLLBILD_EXE}, QProcess::ForwardedOutputChannel);
+}
+
+void Program::Start(const QProcessEnvironment& env, const QStringList& command,
+                    QProcess::ProcessChannelMode channels)
 {
     FProcess.setProcessEnvironment(env);
     FProcess.setWorkingDirectory(FHome);
-    FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    FProcess.setProcessChannelMode(channels);
     EndsWithTheHarness(FProcess);
     FProcess.start(command.front(), command.mid(1));
 }

@@ -12,6 +12,7 @@
 
 namespace realprogram {
 
+class Compositor;
 class DesktopSession;
 
 class Program {
@@ -22,6 +23,11 @@ public:
     explicit Program(const std::string& display, const QStringList& arguments = {}, const QString& home = {});
     // In an emulated desktop session, in the session's home.
     explicit Program(const DesktopSession& session, const QStringList& arguments = {});
+    // A client of the compositor, with a home of its own and the variables
+    // given added to its environment. What it writes to its standard error
+    // is kept, for the test to read once it has ended (Process()): the
+    // protocol log that WAYLAND_DEBUG asks for, say.
+    Program(const Compositor& compositor, const QProcessEnvironment& variables);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
     ~Program();
@@ -30,7 +36,8 @@ public:
     QString Home() const { return FHome; }
 
 private:
-    void Start(const QProcessEnvironment& env, const QStringList& command);
+    void Start(const QProcessEnvironment& env, const QStringList& command,
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
 
     QTemporaryDir FOwnFolder;
     QString FHome;

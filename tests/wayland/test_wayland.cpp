@@ -7,28 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include "Bounds.h"
 #include "Compositor.h"
 #include "CurvePlace.h"
-#include "EmulatedDesktop.h"
+#include "Program.h"
+#include "RollbildUser.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <optional>
 #include <ostream>
 
-namespace {
-
-constexpr int kBoundMs = 60000;  // against a hang, far beyond a sanitizer build's needs
-
-}  // namespace
+using namespace realprogram;
 
 // Task bars match the window to its desktop entry by the app id; the window
 // asks to be maximised before it is first shown and is given the whole
@@ -39,40 +33,24 @@ TEST(WaylandTest, AppIdMaximisedStartAndTheFirstCurveInTheMiddleOfTheView)
         GTEST_SKIP() << "Qt's Wayland platform is not installed (Debian package qt6-wayland)";
     if (QStandardPaths::findExecutable("weston-screenshooter").isEmpty())
         GTEST_SKIP() << "weston-screenshooter is not installed (Debian package weston)";
-    realprogram::Compositor compositor;
+    Compositor compositor;
     if (auto why = compositor.Start({}, QFileInfo::exists(ROLLBILD_TEST_SEAT) ? ROLLBILD_TEST_SEAT : ""))
         GTEST_SKIP() << "no compositor: " << *why;
 
-    QTemporaryDir home;
-    QProcess program;
-    QProcessEnvironment env = realprogram::CleanEnvironment();
-    env.insert("HOME", home.path());
-    compositor.AddClientEnvironment(env);
-    env.insert("WAYLAND_DEBUG", "client");
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.start(ROLLBILD_EXE, {});
-    ASSERT_TRUE(program.waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
+    QProcessEnvironment protocolLog;
+    protocolLog.insert("WAYLAND_DEBUG", "client");
+    Program program(compositor, protocolLog);
+    ASSERT_TRUE(program.Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
 
-    // The settled picture: two screenshots alike, with a curve in the view.
-    QImage shot, last;
-    std::optional<curveplace::Extent> curve;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kBoundMs) {
-        QThread::msleep(300);
-        shot = compositor.Screenshot();
-        ASSERT_FALSE(shot.isNull()) << "weston-screenshooter took no screenshot";
-        curve = curveplace::CurveAroundTheViewsMiddle(shot);
-        if (curve && shot == last)
-            break;
-        last = shot;
-    }
-    ASSERT_TRUE(curve && shot == last) << "the first picture never settled";
+    RollbildOnWayland user(compositor, program.Process().processId());
+    const QImage shot = user.SettledShot();
+    ASSERT_FALSE(shot.isNull()) << "the first picture never settled";
+    const std::optional<curveplace::Extent> curve = curveplace::CurveAroundTheViewsMiddle(shot);
+    ASSERT_TRUE(curve);
 
-    program.terminate();
-    program.waitForFinished(kBoundMs);
-    const QString log = QString::fromLocal8Bit(program.readAllStandardError());
+    program.Process().terminate();
+    program.Process().waitForFinished(kExitBoundMs);
+    const QString log = QString::fromLocal8Bit(program.Process().readAllStandardError());
 
     EXPECT_TRUE(log.contains(R"(xdg_toplevel@)") && log.contains(R"(.set_app_id("io.github.rollbild.Rollbild"))"))
         << "app id: " << log.section("set_app_id", 1, 1).section('\n', 0, 0).toStdString();

@@ -11,20 +11,11 @@
 #include "Program.h"
 #include "VirtualDisplay.h"
 // Last: Xlib's macros break Qt headers.
-#include "Desktop.h"
+#include "RollbildOnX11.h"
 
 namespace {
 
 using namespace realprogram;
-
-// Where the controls sit in the window, at 96 dpi (the layout's positions).
-struct Spot {
-    int x, y;
-};
-constexpr Spot kFastDrawBox{1104 + 8, 52 + 9};     // "Schnelles Zeichnen", its box
-constexpr Spot kUpDown2Up{328 + 8, 56 + 5};        // up arrow of the wheel's radius
-// "Start der automatische Erzeugung" keeps its distance to the right edge.
-Spot AutoStartButton(int windowWidth) { return {windowWidth - 478, 159 + 8 + 12}; }
 
 class CloseTest : public ::testing::Test {
 protected:
@@ -39,11 +30,10 @@ protected:
     {
         program.emplace(display.Name());
         ASSERT_TRUE(program->Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
-        desktop.emplace(display.Name());
-        ASSERT_TRUE(desktop->Connected());
-        window = desktop->WaitForWindow();
-        ASSERT_NE(window, 0u) << "the window never showed";
-        firstPicture = desktop->SettledPicture(window);
+        user.emplace(display.Name(), program->Process().processId());
+        ASSERT_TRUE(user->Connected());
+        ASSERT_TRUE(user->SeesTheWindow()) << "the window never showed";
+        firstPicture = user->SettledPicture();
         ASSERT_FALSE(firstPicture.empty()) << "the first picture never showed";
     }
 
@@ -57,8 +47,7 @@ protected:
 
     VirtualDisplay display;
     std::optional<Program> program;
-    std::optional<Desktop> desktop;
-    Window window = 0;
+    std::optional<RollbildOnX11> user;
     std::vector<unsigned long> firstPicture;
 };
 
@@ -70,10 +59,10 @@ protected:
 TEST_F(CloseTest, ClosingDuringALiveDrawingEndsTheProgramWithStatusZero)
 {
     StartProgram();
-    desktop->Click(window, kUpDown2Up.x, kUpDown2Up.y);
-    desktop->Click(window, kFastDrawBox.x, kFastDrawBox.y);  // unchecked: draws live
-    ASSERT_TRUE(desktop->WaitForChange(window, firstPicture)) << "no live drawing began";
-    desktop->RequestClose(window);
+    user->Click(user->UpArrowOf("UpDown2"));      // the wheel's radius
+    user->Click(user->CheckBox("cbxFastDraw"));  // unchecked: draws live
+    ASSERT_TRUE(user->WaitForChange(firstPicture)) << "no live drawing began";
+    user->CloseWindow();
     ExpectEndsWithStatusZero();
 }
 
@@ -83,9 +72,8 @@ TEST_F(CloseTest, ClosingDuringALiveDrawingEndsTheProgramWithStatusZero)
 TEST_F(CloseTest, ClosingDuringTheGeneratorsWaitEndsTheProgramWithStatusZero)
 {
     StartProgram();
-    const Spot start = AutoStartButton(desktop->Attributes(window).width);
-    desktop->Click(window, start.x, start.y);
-    ASSERT_TRUE(desktop->WaitForChange(window, firstPicture)) << "the generator drew nothing";
-    desktop->RequestClose(window);
+    user->Click("Button1");  // "Start der automatische Erzeugung"
+    ASSERT_TRUE(user->WaitForChange(firstPicture)) << "the generator drew nothing";
+    user->CloseWindow();
     ExpectEndsWithStatusZero();
 }

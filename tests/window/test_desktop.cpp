@@ -23,7 +23,7 @@
 #include "Program.h"
 #include "VirtualDisplay.h"
 // Last: Xlib's macros break Qt headers.
-#include "Desktop.h"
+#include "RollbildOnX11.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_P(RestoreTest, RestoringGivesTheLayoutsClientAreaCentredAndLeavesThePicture
     VirtualDisplay display;
     if (auto why = display.Start(p.Screen))
         GTEST_SKIP() << "no virtual display: " << *why;
-    Desktop desktop(display.Name(), p.Scale);
+    Desktop desktop(display.Name());
     ASSERT_TRUE(desktop.Connected());
     desktop.SetResources("Xft.dpi:\t" + std::to_string(p.Dpi) + "\n");
     WindowManager manager;
@@ -74,9 +74,10 @@ TEST_P(RestoreTest, RestoringGivesTheLayoutsClientAreaCentredAndLeavesThePicture
 
     Program program(display.Name());
     ASSERT_TRUE(program.Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
-    const Window window = desktop.WaitForWindow();
-    ASSERT_NE(window, 0u) << "the window never showed";
-    const std::vector<unsigned long> firstPicture = desktop.SettledPicture(window);
+    RollbildOnX11 user(display.Name(), program.Process().processId(), p.Scale);
+    ASSERT_TRUE(user.SeesTheWindow()) << "the window never showed";
+    const Window window = user.MainWindow();
+    const std::vector<unsigned long> firstPicture = user.SettledPicture();
     ASSERT_FALSE(firstPicture.empty()) << "the first picture never showed";
 
     EXPECT_TRUE(desktop.Maximised(window));
@@ -104,7 +105,7 @@ TEST_P(RestoreTest, RestoringGivesTheLayoutsClientAreaCentredAndLeavesThePicture
 
     desktop.SetMaximised(window, true);
     ASSERT_TRUE(desktop.WaitForSize(window, maximised.width, maximised.height)) << "not maximised again";
-    EXPECT_TRUE(desktop.SettledPicture(window) == firstPicture) << "restoring or maximising changed the picture";
+    EXPECT_TRUE(user.SettledPicture() == firstPicture) << "restoring or maximising changed the picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, RestoreTest, ::testing::ValuesIn(kPlacements),
@@ -122,9 +123,10 @@ TEST(NoWindowManagerTest, TheWindowCoversTheDesktop)
     ASSERT_FALSE(desktop.WindowManagerRunning());
     Program program(display.Name());
     ASSERT_TRUE(program.Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
-    const Window window = desktop.WaitForWindow();
-    ASSERT_NE(window, 0u) << "the window never showed";
-    ASSERT_FALSE(desktop.SettledPicture(window).empty()) << "the first picture never showed";
+    RollbildOnX11 user(display.Name(), program.Process().processId());
+    ASSERT_TRUE(user.SeesTheWindow()) << "the window never showed";
+    const Window window = user.MainWindow();
+    ASSERT_FALSE(user.SettledPicture().empty()) << "the first picture never showed";
     const Geometry g = desktop.ClientGeometry(window);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
@@ -134,21 +136,11 @@ TEST(NoWindowManagerTest, TheWindowCoversTheDesktop)
 
 namespace {
 
-// Everything of the window below the top band (200 layout pixels): the
-// picture with its scroll bars and the bottom band's buttons. The top band
-// holds the focused edit, whose cursor blinks.
-std::vector<unsigned long> LowerPart(Desktop& desktop, Window window)
-{
-    const XWindowAttributes a = desktop.Attributes(window);
-    return desktop.Region(window, 0, 200, a.width, a.height - 200);
-}
-
 // Starts the program with the arguments, waits for its first picture and
 // returns what its window shows below the top band; empty when no window
 // titled "Rollbild" showed on the display.
 std::vector<unsigned long> ShownWith(const std::string& displayName, const QStringList& arguments)
 {
-    Desktop desktop(displayName);
     Program program(displayName, arguments);
     // Says why nothing was shown, with how the program stands.
     auto nothing = [&](const char* why) {
@@ -161,15 +153,15 @@ std::vector<unsigned long> ShownWith(const std::string& displayName, const QStri
     };
     if (!program.Process().waitForStarted(30000))
         return nothing("not started");
-    if (!desktop.Connected())
+    RollbildOnX11 user(displayName, program.Process().processId());
+    if (!user.Connected())
         return nothing("the display refused the test's connection");
-    const Window window = desktop.WaitForWindow();
-    if (window == 0)
+    if (!user.SeesTheWindow())
         return nothing("no window");
-    if (desktop.SettledPicture(window).empty())
+    if (user.SettledPicture().empty())
         return nothing("no settled picture");
-    std::vector<unsigned long> shown = LowerPart(desktop, window);
-    desktop.RequestClose(window);
+    std::vector<unsigned long> shown = user.BelowTheTopBand();
+    user.CloseWindow();
     program.Process().waitForFinished(kExitBoundMs);
     return shown;
 }
@@ -246,7 +238,7 @@ TEST(WindowClassTest, IsTheDesktopEntrysStartupWMClass)
     ASSERT_TRUE(desktop.Connected());
     Program program(display.Name());
     ASSERT_TRUE(program.Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
-    const Window window = desktop.WaitForWindow();
+    const Window window = desktop.WaitForWindow("Rollbild");
     ASSERT_NE(window, 0u) << "the window never showed";
     EXPECT_EQ(desktop.WindowClass(window).second, startupClass);
 }
