@@ -2,18 +2,27 @@
 
 // The picture writer below the window: the read-back that decides whether
 // a format beyond the save table may be written, the XPM array's name,
-// and every encoder on a device that stops taking bytes part-way, as a
-// full disk does.
+// every encoder on a device that stops taking bytes part-way, as a full
+// disk does, and what each encoder was chosen for, read back from its file
+// by the format's own library.
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QTemporaryFile>
 
+#include <cmath>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+#include <zlib.h>
 
 #include "PictureWriter.h"
 #include "Runtime.h"
@@ -209,3 +218,167 @@ INSTANTIATE_TEST_SUITE_P(
                       FullCase{"TiffOneWriteLost", "TIFF", 600, 100000, true},
                       FullCase{"XpmOneWriteLost", "XPM", 200, 100000, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- What each encoder was chosen for -------------------------------------------
+
+namespace {
+
+// The program's kind of picture: a few curves one pixel wide, in several
+// colours, on black.
+QImage CurvesImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const QRgb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    for (int i = 0; i < 20000; ++i) {
+        const double t = i * 0.00031;
+        const int x = width / 2 + static_cast<int>(width * 0.4 * std::cos(t) * std::cos(7 * t));
+        const int y = height / 2 + static_cast<int>(height * 0.4 * std::sin(t) * std::cos(7 * t));
+        image.setPixel(x, y, colours[(i / 500) % 4]);
+    }
+    return image;
+}
+
+QByteArray Written(const QImage& image, const char* format, const std::string& fileName = "bild")
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    WritePicture(image, format, buffer, fileName);
+    return buffer.data();
+}
+
+// The data of a PNG file's IDAT chunks, joined.
+QByteArray PngImageData(const QByteArray& png)
+{
+    QByteArray data;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.constData()) + at;
+        const qsizetype length = (qsizetype{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        if (png.mid(at + 4, 4) == "IDAT")
+            data += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+// The rows as zlib's deflate with that strategy packs them, at its default
+// level, in one stream.
+qsizetype DeflatedSize(const QByteArray& raw, int strategy)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, strategy) != Z_OK)
+        return -1;
+    QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(raw.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    const qsizetype size = static_cast<qsizetype>(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? size : -1;
+}
+
+// Each component's sampling factors as libjpeg's decompressor reads them
+// from the frame header ("1x1 1x1 1x1"); what went wrong otherwise.
+struct JpegHeaderReader {
+    jpeg_decompress_struct Info;
+    jpeg_error_mgr Errors;
+    std::jmp_buf Failed;
+};
+
+// An error leaves libjpeg through longjmp, here, past no C++ object.
+bool ReadJpegHeader(JpegHeaderReader& reader, const QByteArray& jpeg)
+{
+    if (setjmp(reader.Failed) != 0)
+        return false;
+    jpeg_mem_src(&reader.Info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&reader.Info, TRUE);
+    return true;
+}
+
+std::string JpegSampling(const QByteArray& jpeg)
+{
+    JpegHeaderReader reader;
+    reader.Info.err = jpeg_std_error(&reader.Errors);
+    reader.Errors.error_exit = [](j_common_ptr info) {
+        std::longjmp(reinterpret_cast<JpegHeaderReader*>(info)->Failed, 1);
+    };
+    jpeg_create_decompress(&reader.Info);
+    std::string sampling;
+    if (ReadJpegHeader(reader, jpeg)) {
+        for (int c = 0; c < reader.Info.num_components; ++c) {
+            if (c > 0)
+                sampling += ' ';
+            sampling += std::to_string(reader.Info.comp_info[c].h_samp_factor);
+            sampling += 'x';
+            sampling += std::to_string(reader.Info.comp_info[c].v_samp_factor);
+        }
+    } else {
+        sampling = "libjpeg cannot read the header";
+    }
+    jpeg_destroy_decompress(&reader.Info);
+    return sampling;
+}
+
+// The compression a TIFF file's first directory names, as libtiff reads it.
+int TiffCompression(const QByteArray& tiff)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(tiff) != tiff.size() || !file.flush())
+        return -1;
+    TIFF* t = TIFFOpen(file.fileName().toLocal8Bit().constData(), "r");
+    std::uint16_t compression = 0;
+    const bool found = t && TIFFGetField(t, TIFFTAG_COMPRESSION, &compression) == 1;
+    if (t)
+        TIFFClose(t);
+    return found ? compression : -1;
+}
+
+}  // namespace
+
+// libspng with unfiltered rows and zlib's run-length strategy: every row's
+// filter byte is 0 ("none"), and the rows take as many bytes as zlib packs
+// them into with that strategy, not as many as with its default one.
+TEST(EncoderChoiceTest, PngRowsAreUnfilteredAndPackedRunByRun)
+{
+    const QImage image = CurvesImage(640, 400);
+    const QByteArray png = Written(image, "PNG");
+    QByteArray raw(400 * (1 + 640 * 3), '\0');
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    const QByteArray packed = PngImageData(png);
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
+                         reinterpret_cast<const Bytef*>(packed.constData()), static_cast<uLong>(packed.size())),
+              Z_OK);
+    ASSERT_EQ(rawSize, static_cast<uLongf>(raw.size()));
+    int filtered = 0;
+    for (int y = 0; y < 400; ++y)
+        filtered += raw[y * (1 + 640 * 3)] != 0;
+    EXPECT_EQ(filtered, 0) << "rows with a filter";
+
+    const qsizetype runs = DeflatedSize(raw, Z_RLE), plain = DeflatedSize(raw, Z_DEFAULT_STRATEGY);
+    ASSERT_GT(std::abs(runs - plain), runs / 20) << "a picture on which the strategies differ";
+    EXPECT_EQ(packed.size(), runs) << "zlib's default strategy gives " << plain;
+}
+
+// libjpeg without chroma subsampling: each of the three components is
+// sampled 1 x 1, so that a line one pixel wide keeps its colour.
+TEST(EncoderChoiceTest, JpegSamplesEveryComponentAtFullResolution)
+{
+    EXPECT_EQ(JpegSampling(Written(CurvesImage(64, 48), "JPEG")), "1x1 1x1 1x1");
+}
+
+// libtiff with Deflate: the lossless compression that packs the program's
+// pictures tightest among TIFF's common ones.
+TEST(EncoderChoiceTest, TiffIsCompressedWithDeflate)
+{
+    EXPECT_EQ(TiffCompression(Written(CurvesImage(64, 48), "TIFF")), COMPRESSION_ADOBE_DEFLATE);
+}
+
+// The XPM writer names the C array after the file it goes to.
+TEST(EncoderChoiceTest, XpmNamesItsArrayAfterTheFile)
+{
+    const QByteArray xpm = Written(CurvesImage(16, 12), "XPM", "/home/a/mein bild-2.xpm");
+    EXPECT_TRUE(xpm.contains("static char *mein_bild_2[]")) << xpm.left(80).toStdString();
+}
