@@ -10,7 +10,7 @@ Needs python3-pyatspi and at-spi2-core (Debian), a session bus (dbus-launch,
 from dbus-x11) and a display.
 
     xvfb-run -a dbus-launch --exit-with-session \
-        /usr/bin/python3 tools/atspi-tree.py --run build/rollbild Rollbild
+        /usr/bin/python3 tools/atspi-tree.py --run build/release/rollbild Rollbild
 
 --run starts the program with Qt's accessibility switched on, reads its tree
 once it shows its window and stops the program again. Qt joins the bus when

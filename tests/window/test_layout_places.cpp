@@ -4,7 +4,8 @@
 // controls (tests/harness/LayoutPlaces.h), reading the table the window is
 // built from without the window. Here the real window, laid out by the
 // toolkit at the layout's size and at the sizes of large screens, has at
-// each of those spots the control the tests mean.
+// each of those spots the control the tests mean, and every control at the
+// place read from the layout, to the pixel.
 
 #include "Fixture.h"
 #include "LayoutPlaces.h"
@@ -75,6 +76,25 @@ protected:
 };
 
 }  // namespace
+
+// Every control of the window's panels lies where the places read from the
+// layout say, to the pixel.
+TEST_F(LayoutPlacesTest, EveryControlIsWhereTheLayoutPutsIt)
+{
+    for (const ClientSize client : kClients) {
+        UseClient(client);
+        for (const TComponentSpec& spec : MainFormResource().Components) {
+            auto* control = dynamic_cast<TControl*>(form->FindComponent(spec.Name));
+            if (!control || spec.Parent == "sbxRollbild")
+                continue;  // the dialog; the picture, which the scroll box sizes to itself
+            SCOPED_TRACE(spec.Name + " at " + std::to_string(client.Width) + " x " + std::to_string(client.Height));
+            const QWidget* widget = control->Handle();
+            const QPoint at = widget->mapTo(form->Handle(), QPoint(0, 0));
+            const realprogram::Place place = PlaceOf(spec.Name, client);
+            EXPECT_EQ(QRect(place.Left, place.Top, place.Width, place.Height), QRect(at, widget->size()));
+        }
+    }
+}
 
 TEST_F(LayoutPlacesTest, ButtonsAndArrowsAreWhereTheLayoutPutsThem)
 {
