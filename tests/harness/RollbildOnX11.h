@@ -27,8 +27,8 @@ public:
     // Waits for the window titled "Rollbild"; false when it never shows.
     bool SeesTheWindow();
 
-    QImage SettledShot() override;
     ClientSize Client() override;
+    QImage SettledShot() override;
     void Click(Spot spot) override;
     using RollbildUser::Click;
     bool ClickAndSeeAChange(Spot spot) override;
