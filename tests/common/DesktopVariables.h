@@ -44,6 +44,7 @@ inline constexpr DesktopVariable kDesktopVariables[] = {
     {"QT_SCALE_FACTOR", "2", false},
     {"QT_STYLE_OVERRIDE", "fusion", false},
     {"XMODIFIERS", "@im=ibus", false},
+    {"GALLIUM_DRIVER", "zink", false},
     {"SSH_AUTH_SOCK", "/run/user/1000/keyring/ssh", false},
 };
 

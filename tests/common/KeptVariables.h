@@ -35,6 +35,20 @@ inline constexpr KeptVariable kKeptVariables[] = {
     {"SOAK_", Match::Prefix, "the soak's rounds, typed sets and seed (make soak)"},
 };
 
+// What a compositor of the harness gives its clients (tests/harness/
+// Compositor.cpp): the window tests that run on its platform keep these
+// too.
+inline constexpr std::string_view kCompositorClientVariables[] = {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                                                  "GALLIUM_DRIVER"};
+
+inline bool IsCompositorClientVariable(std::string_view name)
+{
+    for (const std::string_view given : kCompositorClientVariables)
+        if (name == given)
+            return true;
+    return false;
+}
+
 inline bool IsKeptVariable(std::string_view name)
 {
     for (const KeptVariable& kept : kKeptVariables) {

@@ -88,6 +88,13 @@ void Compositor::AddClientEnvironment(QProcessEnvironment& env) const
     const QRegularExpressionMatch named = QRegularExpression("suppressions=([^:]*)").match(options);
     if (!named.hasMatch())
         return;
+    // Qt's Wayland platform starts EGL for the window's decorations; on a
+    // machine without a GPU Mesa draws with llvmpipe, whose one-time set-up
+    // keeps a block that Mesa then unloads with its driver before the leak
+    // check runs, so no suppression can name it. softpipe, Mesa's other
+    // software driver, has no such set-up; nothing of the program is drawn
+    // through EGL.
+    env.insert("GALLIUM_DRIVER", "softpipe");
     const QString merged = FOwnFolder.filePath("lsan.supp");
     QFile first(named.captured(1)), second(ROLLBILD_WAYLAND_SUPPRESSIONS), out(merged);
     if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))

@@ -37,7 +37,9 @@ public:
     // What a client of it needs in its environment: WAYLAND_DISPLAY and
     // XDG_RUNTIME_DIR, and under LeakSanitizer the suppressions for what
     // Qt's Wayland platform keeps until exit (tests/sanitize/
-    // lsan-wayland.supp) added to the ones LSAN_OPTIONS names.
+    // lsan-wayland.supp) added to the ones LSAN_OPTIONS names, and Mesa's
+    // software driver that keeps nothing (GALLIUM_DRIVER). The window tests
+    // keep these names (KeptVariables.h).
     void AddClientEnvironment(QProcessEnvironment& env) const;
     // What weston wrote to its log, for a report when it failed.
     std::string Log() const;

@@ -153,21 +153,22 @@ int main(int argc, char** argv)
 {
     // Tests run without a display, whatever the environment says, unless
     // they are run on a given platform on purpose (tests/harness/
-    // on_weston.cpp, which gives them its compositor). Nor do they see the
-    // desktop they are started from: of its variables they keep only those
-    // every test keeps (KeptVariables.h), and they get a home and runtime
-    // folder of their own (ROLLBILD_TEST_HOME names a home prepared for a
-    // test).
+    // on_weston.cpp, which gives them its compositor and what its clients
+    // need). Nor do they see the desktop they are started from: of its
+    // variables they keep only those every test keeps (KeptVariables.h),
+    // and they get a home and runtime folder of their own
+    // (ROLLBILD_TEST_HOME names a home prepared for a test).
     const QByteArray platform = qgetenv("ROLLBILD_TEST_PLATFORM");
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY"), runtime = qgetenv("XDG_RUNTIME_DIR");
     std::vector<std::string> names;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         names.push_back(entry.substr(0, entry.find('=')));
     }
-    for (const std::string& name : names)
-        if (!testenvironment::IsKeptVariable(name))
+    for (const std::string& name : names) {
+        const bool given = !platform.isEmpty() && testenvironment::IsCompositorClientVariable(name);
+        if (!given && !testenvironment::IsKeptVariable(name))
             qunsetenv(name.c_str());
+    }
     static QTemporaryDir ownHome;
     const QByteArray preparedHome = qgetenv("ROLLBILD_TEST_HOME");
     qputenv("HOME", preparedHome.isEmpty() ? ownHome.path().toLocal8Bit() : preparedHome);
@@ -178,8 +179,6 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", ownRuntime.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "offscreen");
     } else {
-        qputenv("WAYLAND_DISPLAY", wayland);
-        qputenv("XDG_RUNTIME_DIR", runtime);
         qputenv("QT_QPA_PLATFORM", platform);
     }
     ::testing::InitGoogleTest(&argc, argv);
