@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include "Bounds.h"
 #include "EmulatedDesktop.h"
 #include "Program.h"
 #include "VirtualDisplay.h"
@@ -30,8 +31,14 @@
 #include "Desktop.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

@@ -4,12 +4,13 @@
 #include "PictureWriter.h"
 #include "QtBridge.h"
 #include "Runtime.h"
+#include "SaveFile.h"
 #include "SvgWriter.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QIODevice>
 #include <QPalette>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -292,24 +293,17 @@ void TPicture::SaveToFile(const std::string& fileName)
     QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height());
     if (image.isNull())
         throw EInvalidGraphic("The picture is empty");
-    // Written beside the target and moved over it only when complete, so a
-    // failed save leaves an existing file as it was and no partial file.
-    QSaveFile file(QString::fromStdString(fileName));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError("Cannot create file " + fileName);
-    try {
-        if (format == "SVG") {
-            const std::string svg = SvgOfPicture(bitmap.Width(), bitmap.Height(), bitmap.Bits(), bitmap.Entries());
-            if (file.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()))
-                throw EFCreateError("Cannot write the SVG file");
-        } else {
-            WritePicture(image, format, file, fileName);
-        }
-    } catch (...) {
-        file.cancelWriting();
-        throw;
+    // Written beside the target and put in its place only when whole and
+    // on the disk, so a failed save leaves an existing file as it was and
+    // no partial file.
+    TSaveFile file(fileName);
+    QIODevice& device = file.Device();
+    if (format == "SVG") {
+        const std::string svg = SvgOfPicture(bitmap.Width(), bitmap.Height(), bitmap.Bits(), bitmap.Entries());
+        if (device.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()))
+            throw EFCreateError("Cannot write the SVG file");
+    } else {
+        WritePicture(image, format, device, fileName);
     }
-    if (!file.commit())
-        throw EFCreateError("Cannot write file " + fileName);
+    file.Commit();
 }
