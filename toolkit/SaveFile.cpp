@@ -29,6 +29,47 @@ QFileInfo FinalFile(const std::string& fileName)
     return file;
 }
 
+// Passes the encoders' writes and seeks on to the save file and keeps the
+// first failure. The save file alone can lose one: its size flushes the
+// buffered bytes and drops a failure of that flush (the bytes stay and go
+// out later, after a seek, at the wrong place), and each later write or
+// seek clears its error. So the buffered bytes are flushed, and checked,
+// before every size and seek.
+class CheckedDevice : public QIODevice {
+public:
+    explicit CheckedDevice(QSaveFile& file) : FFile(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool Failed() const { return FFailed; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return Flushed() ? FFile.size() : 0; }
+    bool seek(qint64 position) override
+    {
+        if (!Flushed() || !FFile.seek(position))
+            FFailed = true;
+        return !FFailed && QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (FFailed || FFile.write(data, length) != length)
+            FFailed = true;
+        return FFailed ? -1 : length;
+    }
+
+private:
+    bool Flushed() const
+    {
+        if (!FFailed && !FFile.flush())
+            FFailed = true;
+        return !FFailed;
+    }
+
+    QSaveFile& FFile;
+    mutable bool FFailed = false;
+};
+
 // The folder's entries on the disk: the rename is a change of the folder.
 bool SyncFolder(const QString& folder)
 {
@@ -50,18 +91,20 @@ TSaveFile::TSaveFile(const std::string& fileName)
     FFile->setDirectWriteFallback(false);
     if (!FFile->open(QIODevice::WriteOnly))
         throw EFCreateError("Cannot create file " + fileName);
+    FChecked = std::make_unique<CheckedDevice>(*FFile);
     if (DeviceFilter())
-        FFiltered = DeviceFilter()(*FFile);
+        FFiltered = DeviceFilter()(*FChecked);
 }
 
 TSaveFile::~TSaveFile()
 {
     FFiltered.reset();
+    FChecked.reset();
     if (FFile->isOpen())
         FFile->cancelWriting();
 }
 
-QIODevice& TSaveFile::Device() { return FFiltered ? *FFiltered : *FFile; }
+QIODevice& TSaveFile::Device() { return FFiltered ? *FFiltered : *FChecked; }
 
 void TSaveFile::Commit()
 {
@@ -71,7 +114,7 @@ void TSaveFile::Commit()
     };
     if (FFiltered && FFiltered->isOpen())
         FFiltered->close();
-    if (FFile->error() != QFileDevice::NoError || !FFile->flush())
+    if (static_cast<CheckedDevice&>(*FChecked).Failed() || FFile->error() != QFileDevice::NoError || !FFile->flush())
         cancel("Cannot write");
     if (::fdatasync(FFile->handle()) != 0)
         cancel("Cannot sync");

@@ -42,11 +42,12 @@ public:
 private:
     std::string FFileName;
     std::unique_ptr<QSaveFile> FFile;
-    std::unique_ptr<QIODevice> FFiltered;
+    std::unique_ptr<QIODevice> FChecked;   // over the file, keeps its first failure
+    std::unique_ptr<QIODevice> FFiltered;  // a test's, over the checked device
 };
 
 // For tests: a device put between the encoders and every save file opened
-// from now on (nullptr: none), given the save file to write into. It may
+// from now on (nullptr: none), given the device to write into. It may
 // refuse writes of its own, as a failing disk would.
 using TSaveDeviceFilter = std::function<std::unique_ptr<QIODevice>(QIODevice& file)>;
 void SetSaveDeviceFilter(TSaveDeviceFilter filter);
