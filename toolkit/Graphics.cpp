@@ -91,14 +91,10 @@ void TBitmap::OwnPixels()
     FPixels = std::move(own);
 }
 
-void TBitmap::SetSize(int w, int h)
+// Each word of the new buffer is written once: the kept part of a row
+// from the old pixels, the rest black.
+std::shared_ptr<TPixelBuffer> TBitmap::PixelsOfSize(int w, int h) const
 {
-    w = std::max(w, 0);
-    h = std::max(h, 0);
-    if (w == FWidth && h == FHeight)
-        return;
-    // Each word of the new buffer is written once: the kept part of a row
-    // from the old pixels, the rest black.
     auto pixels = std::make_shared<TPixelBuffer>(static_cast<size_t>(w) * static_cast<size_t>(h));
     const std::uint32_t black = PixelWordOf(clBlack);
     const int keepW = std::min(w, FWidth);
@@ -111,7 +107,51 @@ void TBitmap::SetSize(int w, int h)
                         static_cast<size_t>(kept) * sizeof(std::uint32_t));
         std::fill(row + kept, row + w, black);
     }
-    FPixels = std::move(pixels);
+    return pixels;
+}
+
+// The pixels' own buffer given the new size, the rows moved within it:
+// closer together from the first row on, further apart from the last row
+// on, so that no row is overwritten before it has moved. The buffer grows
+// before the rows move and shrinks after. False, with nothing changed,
+// where the buffer cannot change its size in place.
+bool TBitmap::ResizePixelsInPlace(int w, int h)
+{
+    const size_t oldW = static_cast<size_t>(FWidth), newW = static_cast<size_t>(w);
+    const size_t oldWords = oldW * static_cast<size_t>(FHeight), newWords = newW * static_cast<size_t>(h);
+    if (FPixels.use_count() != 1 || !FPixels->Resizable(oldWords) || !FPixels->Resizable(newWords))
+        return false;
+    if (newWords > oldWords && !FPixels->Resize(newWords))
+        return false;
+    std::uint32_t* words = FPixels->Data();
+    const size_t keepW = std::min(oldW, newW), keepH = static_cast<size_t>(std::min(h, FHeight));
+    const std::uint32_t black = PixelWordOf(clBlack);
+    const auto moveRow = [&](size_t y) {
+        std::memmove(words + y * newW, words + y * oldW, keepW * sizeof(std::uint32_t));
+        std::fill(words + y * newW + keepW, words + (y + 1) * newW, black);
+    };
+    if (newW < oldW)
+        for (size_t y = 0; y < keepH; ++y)
+            moveRow(y);
+    else if (newW > oldW)
+        for (size_t y = keepH; y-- > 0;)
+            moveRow(y);
+    std::fill(words + keepH * newW, words + newWords, black);
+    if (newWords < oldWords)
+        FPixels->Resize(newWords);  // a buffer can always give room back
+    return true;
+}
+
+void TBitmap::SetSize(int w, int h)
+{
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w == FWidth && h == FHeight)
+        return;
+    // In place where it can: a second buffer for the moment of the change
+    // would double the memory of a large picture.
+    if (!ResizePixelsInPlace(w, h))
+        FPixels = PixelsOfSize(w, h);
     const int oldWidth = FWidth, oldHeight = FHeight;
     FWidth = w;
     FHeight = h;
