@@ -41,7 +41,11 @@ void FailedSaveTest::ExpectFailedSave(const QString& path, const std::optional<Q
                                       const QStringList& entries, const WindowState& before)
 {
     seam.Messages.clear();
+    std::optional<TCursor> cursorWhileOpen;
+    seam.WhileMessageOpen = [&](const std::string&) { cursorWhileOpen = Screen()->Cursor(); };
     SaveAs(path);
+    seam.WhileMessageOpen = nullptr;
+    EXPECT_EQ(cursorWhileOpen, crDefault) << "the hourglass while the message is open";
     EXPECT_EQ(seam.Messages, std::vector<std::string>{kSaveFailed});
     EXPECT_TRUE(seam.Errors.empty());
     EXPECT_EQ(Screen()->Cursor(), crDefault);

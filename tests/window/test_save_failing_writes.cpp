@@ -4,7 +4,8 @@
 // tests its I/O errors: the device the encoders write into fails the 1st,
 // the 2nd, ... the last write of the file in turn, through the real save
 // command, over an existing file. Each run must end in the message with
-// the old file whole. A write fails once (a disk that recovers, so the
+// the old file whole; the hourglass shows at every write and is gone when
+// the message shows. A write fails once (a disk that recovers, so the
 // writes after it are taken) or from then on (a disk that stays full).
 
 #include "FailedSaveFixture.h"
@@ -32,6 +33,8 @@ protected:
     qint64 writeData(const char* data, qint64 length) override
     {
         const long number = ++FWrites;
+        if (Screen()->Cursor() != crHourGlass)
+            ++CursorsNotHourGlass;
         if (number == FFailAt || (FPersistent && number > FFailAt))
             return -1;
         return FFile.write(data, length);
@@ -40,6 +43,10 @@ protected:
     bool seek(qint64 position) override { return QIODevice::seek(position) && FFile.seek(position); }
     qint64 size() const override { return FFile.size(); }
     bool isSequential() const override { return false; }
+
+public:
+    // Writes made while the screen showed another cursor than the hourglass.
+    static inline long CursorsNotHourGlass = 0;
 
 private:
     QIODevice& FFile;
@@ -84,6 +91,7 @@ TEST_P(FailingWriteTest, EveryFailedWriteEndsInTheMessageWithTheOldFileWhole)
     ASSERT_TRUE(seam.Messages.empty()) << seam.Messages.front();
     const long writes = *counted;
     ASSERT_GT(writes, 0);
+    FailingDevice::CursorsNotHourGlass = 0;
     const QByteArray whole = ReadAll(path);
     const QByteArray old("an older file, to keep byte for byte\n");
     WriteAll(path, old);
@@ -97,6 +105,8 @@ TEST_P(FailingWriteTest, EveryFailedWriteEndsInTheMessageWithTheOldFileWhole)
             break;  // one run's report is enough
     }
     std::printf("%s: %ld failure points tried, each ended in the message with the old file whole\n", c.Name, writes);
+
+    EXPECT_EQ(FailingDevice::CursorsNotHourGlass, 0) << "writes without the hourglass";
 
     // Past the last write nothing fails: the file is the whole one again.
     FailWrite(writes + 1, c.Persistent);
