@@ -6,7 +6,8 @@
 // link and the rename that put the file in place raise an error and leave
 // the old file byte for byte and nothing beside it; the sync of the folder
 // comes after the rename, raises all the same, and leaves the whole new
-// file in place.
+// file in place. The same where the filesystem has no unnamed files and
+// the save file is a named one beside the target.
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,25 @@
 
 namespace {
 
-// From now on the calls numbered `calls` fail with EIO in this process.
-bool FailCalls(const std::vector<long>& calls)
+// From now on the calls numbered `calls` fail with EIO in this process;
+// with noUnnamedFiles an open of an unnamed file fails as on a filesystem
+// that has none (FAT, for one), with EOPNOTSUPP.
+bool FailCalls(const std::vector<long>& calls, bool noUnnamedFiles)
 {
+    constexpr unsigned kUnnamed = 020000000;  // O_TMPFILE's own bit, without O_DIRECTORY
     std::vector<sock_filter> program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
     };
+    if (noUnnamedFiles) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4));
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)));
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    }
     for (const long call : calls) {
         program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)));
@@ -60,6 +71,7 @@ struct FailingCallCase {
     const char* Name;
     std::vector<long> Calls;
     bool OldKept;  // the old file stays; else the whole new file is in place
+    bool NoUnnamedFiles = false;  // the save file is a named one beside the target
 };
 
 void PrintTo(const FailingCallCase& c, std::ostream* out) { *out << c.Name; }
@@ -93,7 +105,7 @@ TEST_P(FailingCallTest, RaisesAndLeavesTheOldFileOrTheWholeNewOne)
     ASSERT_GE(child, 0);
     if (child == 0) {
         // 0: raised; 1: saved; 2: no filter.
-        if (!FailCalls(c.Calls))
+        if (!FailCalls(c.Calls, c.NoUnnamedFiles))
             _exit(2);
         try {
             picture.SaveToFile(path.toStdString());
@@ -106,7 +118,7 @@ TEST_P(FailingCallTest, RaisesAndLeavesTheOldFileOrTheWholeNewOne)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
     ASSERT_NE(WEXITSTATUS(status), 2) << "no seccomp filter here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    EXPECT_EQ(WEXITSTATUS(status), c.Calls.empty() ? 1 : 0) << "the save's result";
     EXPECT_EQ(ReadAll(path), c.OldKept ? old : ReadAll(dir.filePath("ganz.png")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"bild.png", "ganz.png"}))
@@ -118,5 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailingCallCase{"SyncOfTheData", {SYS_fdatasync, SYS_fsync}, true},
                       FailingCallCase{"Link", {SYS_link, SYS_linkat}, true},
                       FailingCallCase{"Rename", {SYS_rename, SYS_renameat, SYS_renameat2}, true},
-                      FailingCallCase{"SyncOfTheFolder", {SYS_fsync}, false}),
+                      FailingCallCase{"SyncOfTheFolder", {SYS_fsync}, false},
+                      FailingCallCase{"SyncOfANamedFile", {SYS_fdatasync, SYS_fsync}, true, true},
+                      FailingCallCase{"RenameOfANamedFile", {SYS_rename, SYS_renameat, SYS_renameat2}, true, true},
+                      FailingCallCase{"NamedFileSaved", {}, false, true}),
     [](const auto& info) { return std::string(info.param.Name); });
