@@ -286,7 +286,7 @@ double PeakOverSteady(const std::string& display, Desktop& desktop, const QTempo
             Display* x = XOpenDisplay(display.c_str());
             XResizeWindow(x, window, static_cast<unsigned>(width), static_cast<unsigned>(height - 120));
             XCloseDisplay(x);
-            if (!desktop.WaitForSize(window, width, height - 120) || SecondsToLastTick(pid, Clock::now()) < 0)
+            if (SecondsToLastTick(pid, Clock::now()) < 0 || desktop.Attributes(window).height == height)
                 return -1;
         }
         steady = RssMiB(pid);
