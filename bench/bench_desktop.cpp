@@ -271,6 +271,8 @@ double PeakOverSteady(const std::string& display, Desktop& desktop, const QTempo
 {
     const std::string report = dir.filePath("time.txt").toStdString();
     double steady = 0;
+    if (!desktop.WaitForNoWindow("Rollbild"))  // the last program's window has gone
+        return -1;
     {
         Started timed(display, {"/usr/bin/time", "-v", "-o", report, ROLLBILD_EXE});
         pid_t pid = -1;
