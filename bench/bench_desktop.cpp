@@ -26,6 +26,7 @@
 // saves in each format.
 
 // Qt before Xlib (RealProgram.h), whose macros break Qt headers.
+#include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QScopeGuard>
@@ -271,7 +272,8 @@ double PeakOverSteady(const std::string& display, Desktop& desktop, const QTempo
 {
     const std::string report = dir.filePath("time.txt").toStdString();
     double steady = 0;
-    if (!desktop.WaitForNoWindow("Rollbild"))  // the last program's window has gone
+    QFile::remove(QString::fromStdString(report));  // no figure of the last run's
+    if (!desktop.WaitForNoWindow("Rollbild"))      // the last program's window has gone
         return -1;
     {
         Started timed(display, {"/usr/bin/time", "-v", "-o", report, ROLLBILD_EXE});
@@ -414,14 +416,11 @@ bool MeasureScreen(int width, int height, int rounds)
     std::printf("  peak memory over the steady memory (/usr/bin/time -v), %d rounds, target <= %.0f MiB"
                 " (a tenth of the picture):\n", peakRounds, pictureMiB / 10);
     for (const PeakStep& step : kPeakSteps) {
-        const std::vector<double>& v = peaks[&step - kPeakSteps];
-        const bool failed = v.empty() || *std::min_element(v.begin(), v.end()) < -0.5;
-        const bool met = !failed && Median(v) <= pictureMiB / 10;
-        std::snprintf(text, sizeof text, "%.0f MiB (%.0f-%.0f)", Median(v), failed ? 0 : *std::min_element(v.begin(), v.end()),
-                      failed ? 0 : *std::max_element(v.begin(), v.end()));
-        std::printf("  %-34s %-24s %s\n", step.Name, failed ? "failed" : text,
-                    step.FileName && std::string(step.FileName).ends_with(".xpm") ? (met ? "met" : "more, see above")
-                                                                                   : Verdict(met));
+        const std::vector<double>& all = peaks[&step - kPeakSteps];
+        std::vector<double> v;  // the rounds that gave a figure
+        std::copy_if(all.begin(), all.end(), std::back_inserter(v), [](double x) { return x > -0.5; });
+        std::printf("  %-34s %-24s %s%s\n", step.Name, v.empty() ? "failed" : MiB(v).c_str(),
+                    Verdict(!v.empty() && Median(v) <= pictureMiB / 10), v.size() < all.size() ? ", a round failed" : "");
     }
     std::fflush(stdout);
     return true;
