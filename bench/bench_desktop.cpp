@@ -16,8 +16,17 @@
 // dialog, typing the name, and clicks "Grafik löschen". Medians are
 // printed with the range over the rounds; memory is the resident set
 // (VmRSS) in MiB, as ps and top show it, after the start and the copy.
+//
+// Then the peak memory of the commands, each in a program of its own run
+// under /usr/bin/time -v: its "Maximum resident set size" less the resident
+// set just before the command (the program's steady memory), against a
+// tenth of the picture's size: a drawing ("Start"), the generator's first
+// curve after the window's height changed (as on a desktop, where the
+// first picture is drawn before the window has its final size), and the
+// saves in each format.
 
 // Qt before Xlib (RollbildOnX11.h), whose macros break Qt headers.
+#include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QScopeGuard>
@@ -34,9 +43,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <thread>
+
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +219,93 @@ bool MeasurePlainWindow(const std::string& display, int width, int height, Figur
     return true;
 }
 
+// ---- Peak memory of one command --------------------------------------------
+
+// The first child of a process (the program that /usr/bin/time runs); -1
+// while it has none.
+pid_t FirstChild(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    long child = -1;
+    return in >> child ? static_cast<pid_t>(child) : -1;
+}
+
+// "Maximum resident set size (kbytes)" of /usr/bin/time -v's report, in MiB.
+double MaxRssMiB(const std::string& report)
+{
+    std::ifstream in(report);
+    const std::string key = "Maximum resident set size (kbytes):";
+    std::string line;
+    while (std::getline(in, line))
+        if (const size_t at = line.find(key); at != std::string::npos)
+            return std::stod(line.substr(at + key.size())) / 1024.0;
+    return -1;
+}
+
+struct PeakStep {
+    const char* Name;
+    const char* FileName;  // the file saved; nullptr for a drawing
+    bool Generator;
+};
+
+const PeakStep kPeakSteps[] = {
+    {"drawing (Start)", nullptr, false},      {"generator, after a new height", nullptr, true},
+    {"save PNG", "spitze.png", false},        {"save JPEG", "spitze.jpg", false},
+    {"save TIFF", "spitze.tif", false},       {"save BMP", "spitze.bmp", false},
+    {"save SVG", "spitze.svg", false},        {"save XPM (its text)", "spitze.xpm", false},
+};
+
+// The peak of one command over the program's steady memory, in MiB, in a
+// program of its own under /usr/bin/time -v; negative when a step failed.
+double PeakOverSteady(const std::string& display, Desktop& desktop, const QTemporaryDir& dir, const PeakStep& step)
+{
+    const std::string report = dir.filePath("time.txt").toStdString();
+    double steady = 0;
+    QFile::remove(QString::fromStdString(report));  // no figure of the last run's
+    if (!desktop.WaitForNoWindow("Rollbild"))      // the last program's window has gone
+        return -1;
+    {
+        Started timed(display, {"/usr/bin/time", "-v", "-o", report, ROLLBILD_EXE});
+        pid_t pid = -1;
+        for (int i = 0; i < 1000 && (pid = FirstChild(timed.Pid)) < 0; ++i)
+            std::this_thread::sleep_for(5ms);
+        if (pid < 0)
+            return -1;
+        RollbildOnX11 user(display, pid);
+        if (!user.SeesTheWindow() || SecondsToLastTick(pid, Clock::now()) < 0)
+            return -1;
+        const Window window = user.MainWindow();
+        const int width = desktop.Attributes(window).width, height = desktop.Attributes(window).height;
+        if (step.Generator) {
+            // The window 120 rows lower, then the generator's Start: its
+            // first curve sizes the picture anew. Stopped in its wait.
+            Display* x = XOpenDisplay(display.c_str());
+            XResizeWindow(x, window, static_cast<unsigned>(width), static_cast<unsigned>(height - 120));
+            XCloseDisplay(x);
+            if (SecondsToLastTick(pid, Clock::now()) < 0 || desktop.Attributes(window).height == height)
+                return -1;
+        }
+        steady = RssMiB(pid);
+        if (step.FileName) {
+            if (SaveThroughTheDialog(user, pid, dir.filePath(step.FileName).toStdString()) < 0)
+                return -1;
+        } else if (step.Generator) {
+            user.Click("Button1");  // "Start der automatische Erzeugung"
+            SecondsToLastTick(pid, Clock::now());
+            user.Click("Button2");  // "Stop der automatische Erzeugung"
+            SecondsToLastTick(pid, Clock::now());
+        } else {
+            user.Click("Button3");  // "Start"
+            SecondsToLastTick(pid, Clock::now());
+        }
+        kill(pid, SIGTERM);  // /usr/bin/time reports when its program has ended
+        waitpid(timed.Pid, nullptr, 0);
+        timed.Pid = -1;
+    }
+    const double peak = MaxRssMiB(report);
+    return peak < 0 ? -1 : peak - steady;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -242,8 +339,9 @@ bool MeasureScreen(int width, int height, int rounds)
         std::printf("no virtual display: %s\n", why->c_str());
         return false;
     }
+    Desktop desktop(display.Name());
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!desktop.Connected() || !dir.isValid())
         return false;
     // The programs started run there, and save there, until the folder goes.
     const QString previousFolder = QDir::currentPath();
@@ -265,6 +363,12 @@ bool MeasureScreen(int width, int height, int rounds)
         if (!plainFirst && !MeasurePlainWindow(display.Name(), pictureWidth, pictureHeight, f))
             return false;
     }
+    // Each command's peak in a program of its own, in the last rounds.
+    const int peakRounds = std::min(rounds, 3);
+    std::vector<std::vector<double>> peaks(std::size(kPeakSteps));
+    for (int round = 0; round < peakRounds; ++round)
+        for (const PeakStep& step : kPeakSteps)
+            peaks[&step - kPeakSteps].push_back(PeakOverSteady(display.Name(), desktop, dir, step));
     // The start is set against the plain window on every screen; the other
     // targets hold for a 4K screen (on 8K the window's own backing store
     // alone is larger than the memory target's margin).
@@ -301,6 +405,15 @@ bool MeasureScreen(int width, int height, int rounds)
                 target("<= 0.15 s", Median(f.ClearAgain) <= 0.15).c_str());
     std::printf("  %-34s %-24s\n", "Rollbild: save PNG, from Return", Seconds(f.SavePng).c_str());
     std::printf("  %-34s %-24s\n", "Rollbild: save BMP, from Return", Seconds(f.SaveBmp).c_str());
+    std::printf("  peak memory over the steady memory (/usr/bin/time -v), %d rounds, target <= %.0f MiB"
+                " (a tenth of the picture):\n", peakRounds, pictureMiB / 10);
+    for (const PeakStep& step : kPeakSteps) {
+        const std::vector<double>& all = peaks[&step - kPeakSteps];
+        std::vector<double> v;  // the rounds that gave a figure
+        std::copy_if(all.begin(), all.end(), std::back_inserter(v), [](double x) { return x > -0.5; });
+        std::printf("  %-34s %-24s %s%s\n", step.Name, v.empty() ? "failed" : MiB(v).c_str(),
+                    Verdict(!v.empty() && Median(v) <= pictureMiB / 10), v.size() < all.size() ? ", a round failed" : "");
+    }
     std::fflush(stdout);
     return true;
 }

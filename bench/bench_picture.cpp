@@ -19,7 +19,9 @@
 //                 picture. After the benchmarks a table gives ImageMagick's
 //                 default for each format on the same pictures, converted
 //                 from the program's PNG: its size and its PSNR against the
-//                 PNG ("inf" where every pixel is kept).
+//                 PNG ("inf" where every pixel is kept). The program's
+//                 encoders into a plain file, without the save file's
+//                 syncs and rename, give the cost of syncing beside them.
 //   SaveSvg       the picture as vectors: the start-up picture and the
 //                 worst case
 //
@@ -208,6 +210,7 @@ struct SaveCase {
     const char* Extension;
     bool QtWriter;       // the format's Qt writer instead of the program's way
     int QtQuality = -1;  // its setting; for PNG, 100 stores without compression
+    bool Unsynced = false;  // the program's encoder into a plain file: no sync, no rename
 };
 
 const SaveCase kSaves[] = {
@@ -221,7 +224,22 @@ const SaveCase kSaves[] = {
     {"XPM, array named (now)", "xpm", false},
     {"XPM, Qt's writer (before)", "xpm", true},
     {"BMP, Qt's writer (now and before)", "bmp", false},
+    {"PNG, into a plain file, unsynced", "png", false, -1, true},
+    {"JPEG, into a plain file, unsynced", "jpg", false, -1, true},
+    {"TIFF, into a plain file, unsynced", "tif", false, -1, true},
+    {"XPM, into a plain file, unsynced", "xpm", false, -1, true},
+    {"BMP, into a plain file, unsynced", "bmp", false, -1, true},
 };
+
+// The encoder alone, into a plain file: what the save costs less its save
+// file's syncs of the data and the folder and its rename.
+void SaveUnsynced(const TBitmap& bitmap, const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    WritePicture(qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()),
+                 PictureFormatForFileName(path.toStdString()), file, path.toStdString());
+}
 
 // The save path as it was: a save file, Qt's writer, commit.
 void SaveWithQtWriter(const TBitmap& bitmap, const QString& path, const char* format, int quality)
@@ -265,7 +283,9 @@ void BM_Save(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QString("bild.") + c.Extension);
     for (auto _ : state) {
-        if (c.QtWriter)
+        if (c.Unsynced)
+            SaveUnsynced(picture.Bitmap(), path);
+        else if (c.QtWriter)
             SaveWithQtWriter(picture.Bitmap(), path, c.Extension, c.QtQuality);
         else
             picture.SaveToFile(path.toStdString());
@@ -348,7 +368,7 @@ BENCHMARK(BM_Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_FirstWriteAfterCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PasteBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -4,12 +4,13 @@
 #include "PictureWriter.h"
 #include "QtBridge.h"
 #include "Runtime.h"
+#include "SaveFile.h"
 #include "SvgWriter.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QIODevice>
 #include <QPalette>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -90,14 +91,10 @@ void TBitmap::OwnPixels()
     FPixels = std::move(own);
 }
 
-void TBitmap::SetSize(int w, int h)
+// Each word of the new buffer is written once: the kept part of a row
+// from the old pixels, the rest black.
+std::shared_ptr<TPixelBuffer> TBitmap::PixelsOfSize(int w, int h) const
 {
-    w = std::max(w, 0);
-    h = std::max(h, 0);
-    if (w == FWidth && h == FHeight)
-        return;
-    // Each word of the new buffer is written once: the kept part of a row
-    // from the old pixels, the rest black.
     auto pixels = std::make_shared<TPixelBuffer>(static_cast<size_t>(w) * static_cast<size_t>(h));
     const std::uint32_t black = PixelWordOf(clBlack);
     const int keepW = std::min(w, FWidth);
@@ -110,7 +107,51 @@ void TBitmap::SetSize(int w, int h)
                         static_cast<size_t>(kept) * sizeof(std::uint32_t));
         std::fill(row + kept, row + w, black);
     }
-    FPixels = std::move(pixels);
+    return pixels;
+}
+
+// The pixels' own buffer given the new size, the rows moved within it:
+// closer together from the first row on, further apart from the last row
+// on, so that no row is overwritten before it has moved. The buffer grows
+// before the rows move and shrinks after. False, with nothing changed,
+// where the buffer cannot change its size in place.
+bool TBitmap::ResizePixelsInPlace(int w, int h)
+{
+    const size_t oldW = static_cast<size_t>(FWidth), newW = static_cast<size_t>(w);
+    const size_t oldWords = oldW * static_cast<size_t>(FHeight), newWords = newW * static_cast<size_t>(h);
+    if (FPixels.use_count() != 1 || !FPixels->Resizable(oldWords) || !FPixels->Resizable(newWords))
+        return false;
+    if (newWords > oldWords && !FPixels->Resize(newWords))
+        return false;
+    std::uint32_t* words = FPixels->Data();
+    const size_t keepW = std::min(oldW, newW), keepH = static_cast<size_t>(std::min(h, FHeight));
+    const std::uint32_t black = PixelWordOf(clBlack);
+    const auto moveRow = [&](size_t y) {
+        std::memmove(words + y * newW, words + y * oldW, keepW * sizeof(std::uint32_t));
+        std::fill(words + y * newW + keepW, words + (y + 1) * newW, black);
+    };
+    if (newW < oldW)
+        for (size_t y = 0; y < keepH; ++y)
+            moveRow(y);
+    else if (newW > oldW)
+        for (size_t y = keepH; y-- > 0;)
+            moveRow(y);
+    std::fill(words + keepH * newW, words + newWords, black);
+    if (newWords < oldWords)
+        FPixels->Resize(newWords);  // a buffer can always give room back
+    return true;
+}
+
+void TBitmap::SetSize(int w, int h)
+{
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w == FWidth && h == FHeight)
+        return;
+    // In place where it can: a second buffer for the moment of the change
+    // would double the memory of a large picture.
+    if (!ResizePixelsInPlace(w, h))
+        FPixels = PixelsOfSize(w, h);
     const int oldWidth = FWidth, oldHeight = FHeight;
     FWidth = w;
     FHeight = h;
@@ -292,24 +333,17 @@ void TPicture::SaveToFile(const std::string& fileName)
     QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height());
     if (image.isNull())
         throw EInvalidGraphic("The picture is empty");
-    // Written beside the target and moved over it only when complete, so a
-    // failed save leaves an existing file as it was and no partial file.
-    QSaveFile file(QString::fromStdString(fileName));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError("Cannot create file " + fileName);
-    try {
-        if (format == "SVG") {
-            const std::string svg = SvgOfPicture(bitmap.Width(), bitmap.Height(), bitmap.Bits(), bitmap.Entries());
-            if (file.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()))
-                throw EFCreateError("Cannot write the SVG file");
-        } else {
-            WritePicture(image, format, file, fileName);
-        }
-    } catch (...) {
-        file.cancelWriting();
-        throw;
+    // Written beside the target and put in its place only when whole and
+    // on the disk, so a failed save leaves an existing file as it was and
+    // no partial file.
+    TSaveFile file(fileName);
+    QIODevice& device = file.Device();
+    if (format == "SVG") {
+        const std::string svg = SvgOfPicture(bitmap.Width(), bitmap.Height(), bitmap.Bits(), bitmap.Entries());
+        if (device.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()))
+            throw EFCreateError("Cannot write the SVG file");
+    } else {
+        WritePicture(image, format, device, fileName);
     }
-    if (!file.commit())
-        throw EFCreateError("Cannot write file " + fileName);
+    file.Commit();
 }

@@ -68,8 +68,10 @@ private:
 // A 32-bit image. A change of size keeps the pixels that still fit,
 // anchored top-left, and makes new area black; the same size changes
 // nothing. Pixels are stored as 0xFFRRGGBB words, row by row, in a buffer
-// that each change of size replaces (on huge pages where the kernel offers
-// them; see PixelMemory.h) and that a copy may share until the next write.
+// (on huge pages where the kernel offers them; see PixelMemory.h) that a
+// copy may share until the next write. A change of size keeps a large
+// buffer that the bitmap holds alone, grown or shrunk in place; otherwise
+// it takes a new one.
 //
 // Beside its pixels it keeps the picture as vectors: its fills and the
 // curves drawn into it (vector items), in painter's order, each with the
@@ -137,6 +139,9 @@ private:
     friend class TCanvas;
     void MarkDirty();
     void OwnPixels();
+    // The pixels at a new size, in a new buffer or in their own.
+    std::shared_ptr<TPixelBuffer> PixelsOfSize(int w, int h) const;
+    bool ResizePixelsInPlace(int w, int h);
     // The entries after a change of size from the old one.
     void ResizeEntries(int oldWidth, int oldHeight);
     // Adds a fill of a rectangle inside the picture.

@@ -13,8 +13,7 @@ class QIODevice;
 // names it; fileName is the name the file will have (XPM names its C array
 // after it). The five formats of the save table are written as they are:
 // PNG with libspng, JPEG with libjpeg (no chroma subsampling), TIFF with
-// libtiff (Deflate),
-// BMP and XPM with Qt's writers.
+// libtiff (Deflate), BMP and XPM with Qt's writers (see Encoders.h).
 // Any further format is first encoded in memory and read back with the
 // same plugin: the bytes go to the device only when they hold the whole
 // picture, at its full size and in its colours.
@@ -23,10 +22,12 @@ class QIODevice;
 void WritePicture(const QImage& image, const std::string& format, QIODevice& device,
                   const std::string& fileName = std::string());
 
-// The C identifier an XPM file's array is named by: the file's base name
-// (no folder, no last extension) with every character that an identifier
-// cannot hold made "_", "xpm_" before a name that does not start with a
-// letter, "_" after a keyword of C or C++. "bild.xpm" gives "bild".
+// The C identifier an XPM file's array is named by, valid in C and C++
+// alike: the file's base name (no folder, no last extension) with every
+// character that an identifier cannot hold made "_", "xpm_" before a name
+// that does not start with a letter, each run of "_" made one (names that
+// hold "__" are reserved), and "_" after "main" or a keyword of C or C++.
+// "bild.xpm" gives "bild".
 std::string XpmArrayName(const std::string& fileName);
 
 // Whether the bytes, read with the named format's reader, are the image:

@@ -2,6 +2,7 @@
 #include "PixelMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -121,6 +122,57 @@ TPixelBuffer& TPixelBuffer::operator=(TPixelBuffer&& other) noexcept
 }
 
 TPixelBuffer::~TPixelBuffer() { Release(); }
+
+bool TPixelBuffer::Resizable(std::size_t words) const
+{
+#if defined(__linux__)
+    return FMappedBytes != 0 && words <= static_cast<std::size_t>(-1) / sizeof(std::uint32_t) / 2 &&
+           words * sizeof(std::uint32_t) >= kHugePage;
+#else
+    (void)words;
+    return false;
+#endif
+}
+
+bool TPixelBuffer::Resize(std::size_t words)
+{
+    if (!Resizable(words))
+        return false;
+#if defined(__linux__)
+    const std::size_t length = RoundUpToHugePage(words * sizeof(std::uint32_t));
+    char* start = reinterpret_cast<char*>(FData);
+    if (length <= FMappedBytes) {
+        if (length < FMappedBytes)
+            munmap(start + length, FMappedBytes - length);
+        FMappedBytes = length;
+        return true;
+    }
+    // The pages move into a place of the new length that starts on a huge
+    // page: an address range reserved first, one huge page longer.
+    void* raw = mmap(nullptr, length + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED)
+        return false;
+    auto* first = static_cast<char*>(raw);
+    char* target = first + (RoundUpToHugePage(reinterpret_cast<std::uintptr_t>(first)) -
+                            reinterpret_cast<std::uintptr_t>(first));
+    if (mremap(start, FMappedBytes, length, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
+        munmap(first, length + kHugePage);
+        return false;
+    }
+    if (target > first)
+        munmap(first, static_cast<std::size_t>(target - first));
+    char* end = target + length;
+    if (first + length + kHugePage > end)
+        munmap(end, static_cast<std::size_t>(first + length + kHugePage - end));
+    madvise(target, length, MADV_HUGEPAGE);
+    MapInOnAllCores(target + FMappedBytes, length - FMappedBytes);
+    FData = reinterpret_cast<std::uint32_t*>(target);
+    FMappedBytes = length;
+    return true;
+#else
+    return false;
+#endif
+}
 
 void TPixelBuffer::Release() noexcept
 {

@@ -31,6 +31,16 @@ public:
     TPixelBuffer& operator=(const TPixelBuffer&) = delete;
     ~TPixelBuffer();
 
+    // Whether Resize can give the buffer room for `words` words: a buffer
+    // on huge pages can, for a size of at least one huge page.
+    bool Resizable(std::size_t words) const;
+    // Gives the buffer room for `words` words without a second buffer: it
+    // shrinks or grows in place, or its pages move to a new place (no copy,
+    // so the memory held never doubles). The words kept keep their values,
+    // new ones are unset. False, with the buffer as it was, where the room
+    // cannot be had; only possible when Resizable.
+    bool Resize(std::size_t words);
+
     std::uint32_t* Data() { return FData; }
     const std::uint32_t* Data() const { return FData; }
 

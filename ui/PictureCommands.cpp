@@ -57,12 +57,17 @@ void TfrmMainForm::Button7Click(TObject*)
 {
     if (!SavePictureDialog->Execute())
         return;
+    // The hourglass while the file is written; no error leaves the block,
+    // so the remembered cursor comes back on every way out.
+    const TCursor remembered = Screen()->Cursor();
+    Screen()->SetCursor(crHourGlass);
     bool saved = false;
     try {
         imgRollbild->Picture().SaveToFile(SavePictureDialog->FileName());
         saved = true;
     } catch (...) {
     }
+    Screen()->SetCursor(remembered);
     if (!saved)
         ShowMessage("Konnte Datei nicht speichern!");
 }

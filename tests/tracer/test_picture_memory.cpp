@@ -127,9 +127,10 @@ TEST_F(PictureMemoryTest, DrawingsGiveTheSamePictureOnHugeAndOrdinaryPages)
     EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
-// Every change of size makes a new buffer on the chosen pages; the pixels
-// that still fit keep their places from the top-left corner and new area is
-// black, in each direction and on either kind of page.
+// A change of size keeps the buffer on huge pages (in place) and takes a
+// new one on ordinary pages; either way the pixels that still fit keep
+// their places from the top-left corner and new area is black, in each
+// direction and on either kind of page.
 TEST_F(PictureMemoryTest, AChangeOfSizeKeepsWhatFitsOnEitherKindOfPage)
 {
     struct Resize {
@@ -140,7 +141,8 @@ TEST_F(PictureMemoryTest, AChangeOfSizeKeepsWhatFitsOnEitherKindOfPage)
     const Resize resizes[] = {
         {"wider", w0 + 37, h0}, {"taller", w0, h0 + 21},       {"narrower", w0 - 580, h0},
         {"lower", w0, h0 - 300}, {"larger both ways", w0 + 3, h0 + 5}, {"one pixel", 1, 1},
-        {"no rows", w0, 0},
+        {"no rows", w0, 0}, {"wider and lower", w0 + 400, h0 - 200}, {"narrower and taller", w0 - 900, h0 + 700},
+        {"smaller both ways", w0 - 1, h0 - 1}, {"twice as large", 2 * w0, 2 * h0},
     };
     for (TPixelPages pages : {TPixelPages::Huge, TPixelPages::Ordinary})
         for (const Resize& r : resizes) {
@@ -165,6 +167,52 @@ TEST_F(PictureMemoryTest, AChangeOfSizeKeepsWhatFitsOnEitherKindOfPage)
             if (static_cast<long>(r.Width) * r.Height * 4 >= 4l << 20)
                 ExpectLiesOn(pages);
         }
+}
+
+// The process's peak resident memory in kB since the last ResetPeak.
+long PeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
+
+// A large picture changes its size without a second buffer for the moment
+// of the change, as the drawing command does after the window's size
+// changed: a few rows or columns more or fewer raise the peak memory by
+// those rows, not by a copy of the picture.
+TEST_F(PictureMemoryTest, AChangeOfSizeTakesNoSecondBuffer)
+{
+    SetPixelPages(TPixelPages::Huge);
+    struct Resize {
+        const char* Name;
+        int Width, Height;
+    };
+    const int w0 = 7668, h0 = 3828;  // a 4K screen's picture, 117 MB
+    const long pictureKb = static_cast<long>(w0) * h0 * 4 / 1024;
+    for (const Resize& r : {Resize{"taller", w0, h0 + 40}, Resize{"wider", w0 + 20, h0},
+                            Resize{"lower", w0, h0 - 40}, Resize{"narrower and taller", w0 - 20, h0 + 20}}) {
+        SCOPED_TRACE(r.Name);
+        picture.Clear();
+        picture.SetSize(w0, h0);
+        picture.Canvas().FillRect(Rect(0, 0, w0, h0));
+        if (!ResetPeak())
+            GTEST_SKIP() << "no peak memory to reset here (/proc/self/clear_refs)";
+        const long before = ResidentKb();
+        picture.SetSize(r.Width, r.Height);
+        picture.WritePixel(r.Width - 1, r.Height - 1, 0xFFFFFFFFu);
+        EXPECT_LT(PeakKb() - before, pictureKb / 10) << "a second buffer of " << pictureKb << " kB";
+    }
 }
 
 // A buffer that a change of size or a clear replaces goes back to the

@@ -4,7 +4,7 @@
 // pngcheck for PNG; tiffinfo, and tiffcmp against an uncompressed TIFF of
 // the picture that libtiff's ppm2tiff makes, for TIFF; jpeginfo and
 // libjpeg's djpeg for JPEG, to a floor of the signal-to-noise ratio on a
-// picture of dense curves; libXpm's cxpm and the C compiler for XPM.
+// picture of dense curves; libXpm's cxpm and the C and C++ compilers for XPM.
 
 #include "PictureCommandsFixture.h"
 
@@ -215,7 +215,9 @@ TEST_F(SavedFormatToolsTest, JpegPassesJpeginfoAndDecodesCloseToThePicture)
 }
 
 // cxpm reads the whole file with libXpm and says nothing when it is sound;
-// the C compiler takes the file as C, with its array named after the file.
+// the C and the C++ compiler take the file, with its array named after the
+// file. Names that either language keeps for itself (main, keywords, names
+// with "__" or "_" and an upper-case letter first) are changed.
 struct XpmNameCase {
     const char* Name;
     const char* FileName;
@@ -227,12 +229,13 @@ void PrintTo(const XpmNameCase& c, std::ostream* out) { *out << c.Name; }
 
 class SavedXpmTest : public SavedFormatToolsTest, public ::testing::WithParamInterface<XpmNameCase> {};
 
-TEST_P(SavedXpmTest, PassesCxpmAndCompilesWithItsArrayNamedAfterTheFile)
+TEST_P(SavedXpmTest, PassesCxpmAndCompilesAsCAndCppWithItsArrayNamedAfterTheFile)
 {
     const XpmNameCase& c = GetParam();
     const QString cxpm = Tool("cxpm", "xpmutils");
-    const QString cc = Tool("cc", "gcc");
-    if (cxpm.isEmpty() || cc.isEmpty())
+    const QString cc = Tool("gcc", "gcc");
+    const QString cxx = Tool("g++", "g++");
+    if (cxpm.isEmpty() || cc.isEmpty() || cxx.isEmpty())
         return;
     UseClientSize(QSize(160, 120));  // a small picture: a small source to compile
     Click(form->Button3);
@@ -244,15 +247,24 @@ TEST_P(SavedXpmTest, PassesCxpmAndCompilesWithItsArrayNamedAfterTheFile)
 
     const QByteArray text = ReadAll(path);
     EXPECT_TRUE(text.contains(QByteArray("static char *") + c.ArrayName + "[]")) << text.left(80).toStdString();
-    // The array used from a line of C of its own: it compiles only with that name.
+    // The array used from a line of its own: it compiles only with that
+    // name. XPM's "char *" for string literals is an old form that C++
+    // takes with a warning of its own, left out here.
     const QString source = dir.filePath("nutzt.c");
     WriteAll(source, "#include \"" + QFileInfo(path).fileName().toUtf8() + "\"\nchar **used = " + c.ArrayName + ";\n");
-    const ToolRun compiled = RunTool(cc, {"-std=c11", "-Wall", "-Werror", "-c", source, "-o", dir.filePath("nutzt.o")});
-    EXPECT_EQ(compiled.ExitCode, 0) << Shown(compiled);
+    const QStringList strict{"-Wall", "-Wextra", "-Werror", "-c", source, "-o", dir.filePath("nutzt.o")};
+    const ToolRun asC = RunTool(cc, QStringList{"-x", "c", "-std=c11", "-pedantic"} + strict);
+    EXPECT_EQ(asC.ExitCode, 0) << "as C: " << Shown(asC);
+    const ToolRun asCpp = RunTool(cxx, QStringList{"-x", "c++", "-std=c++20", "-Wno-write-strings"} + strict);
+    EXPECT_EQ(asCpp.ExitCode, 0) << "as C++: " << Shown(asCpp);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileNames, SavedXpmTest,
                          ::testing::Values(XpmNameCase{"Plain", "bild.xpm", "bild"},
-                                           XpmNameCase{"NoIdentifier", "1. Bild-neu.xpm", "xpm_1__Bild_neu"},
-                                           XpmNameCase{"Keyword", "int.xpm", "int_"}),
+                                           XpmNameCase{"NoIdentifier", "1. Bild-neu.xpm", "xpm_1_Bild_neu"},
+                                           XpmNameCase{"Main", "main.xpm", "main_"},
+                                           XpmNameCase{"CKeyword", "int.xpm", "int_"},
+                                           XpmNameCase{"CppKeyword", "class.xpm", "class_"},
+                                           XpmNameCase{"DoubleUnderscore", "mein__bild.xpm", "mein_bild"},
+                                           XpmNameCase{"UnderscoreAndUpperCase", "_Bild.xpm", "xpm_Bild"}),
                          [](const auto& info) { return std::string(info.param.Name); });

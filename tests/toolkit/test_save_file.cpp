@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The save file's last steps, each failing for real: in a child process
+// whose system calls of one kind fail with an I/O error (a seccomp filter),
+// the picture is saved over an existing file. The sync of the data, the
+// link and the rename that put the file in place raise an error and leave
+// the old file byte for byte and nothing beside it; the sync of the folder
+// comes after the rename, raises all the same, and leaves the whole new
+// file in place. The same where the filesystem has no unnamed files and
+// the save file is a named one beside the target.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Graphics.h"
+
+namespace {
+
+// From now on the calls numbered `calls` fail with EIO in this process;
+// with noUnnamedFiles an open of an unnamed file fails as on a filesystem
+// that has none (FAT, for one), with EOPNOTSUPP.
+bool FailCalls(const std::vector<long>& calls, bool noUnnamedFiles)
+{
+    constexpr unsigned kUnnamed = 020000000;  // O_TMPFILE's own bit, without O_DIRECTORY
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    if (noUnnamedFiles) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4));
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)));
+        program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    }
+    for (const long call : calls) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct FailingCallCase {
+    const char* Name;
+    std::vector<long> Calls;
+    bool OldKept;  // the old file stays; else the whole new file is in place
+    bool NoUnnamedFiles = false;  // the save file is a named one beside the target
+};
+
+void PrintTo(const FailingCallCase& c, std::ostream* out) { *out << c.Name; }
+
+class FailingCallTest : public ::testing::TestWithParam<FailingCallCase> {};
+
+}  // namespace
+
+TEST_P(FailingCallTest, RaisesAndLeavesTheOldFileOrTheWholeNewOne)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter is written for x86-64";
+#endif
+    const FailingCallCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TPicture picture;
+    picture.Bitmap().SetSize(64, 48);
+    picture.Bitmap().Canvas().FillRect(Rect(0, 0, 64, 48));
+    const std::string whole = dir.filePath("ganz.png").toStdString();
+    picture.SaveToFile(whole);
+    const QString path = dir.filePath("bild.png");
+    const QByteArray old("an older file, to keep byte for byte\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 0: raised; 1: saved; 2: no filter.
+        if (!FailCalls(c.Calls, c.NoUnnamedFiles))
+            _exit(2);
+        try {
+            picture.SaveToFile(path.toStdString());
+        } catch (const std::exception&) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
+    ASSERT_NE(WEXITSTATUS(status), 2) << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(status), c.Calls.empty() ? 1 : 0) << "the save's result";
+    EXPECT_EQ(ReadAll(path), c.OldKept ? old : ReadAll(dir.filePath("ganz.png")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"bild.png", "ganz.png"}))
+        << "a file left beside the target";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailingCallTest,
+    ::testing::Values(FailingCallCase{"SyncOfTheData", {SYS_fdatasync, SYS_fsync}, true},
+                      FailingCallCase{"Link", {SYS_link, SYS_linkat}, true},
+                      FailingCallCase{"Rename", {SYS_rename, SYS_renameat, SYS_renameat2}, true},
+                      FailingCallCase{"SyncOfTheFolder", {SYS_fsync}, false},
+                      FailingCallCase{"SyncOfANamedFile", {SYS_fdatasync, SYS_fsync}, true, true},
+                      FailingCallCase{"RenameOfANamedFile", {SYS_rename, SYS_renameat, SYS_renameat2}, true, true},
+                      FailingCallCase{"NamedFileSaved", {}, false, true}),
+    [](const auto& info) { return std::string(info.param.Name); });

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "FailedSaveFixture.h"
+#include "SaveFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+void FailedSaveTest::TearDown()
+{
+    SetSaveDeviceFilter(nullptr);
+    PictureCommandsTest::TearDown();
+}
+
+void FailedSaveTest::MakePicture(SavedPicture kind)
+{
+    if (kind == SavedPicture::Large) {
+        Click(form->Button3);  // a second curve over the first
+        return;
+    }
+    QWidget* window = form->Handle();
+    window->resize(window->width() + 160 - form->sbxRollbild->ClientWidth(),
+                   window->height() + 120 - form->sbxRollbild->ClientHeight());
+    Pump();
+    Click(form->Button4);
+    ASSERT_EQ(Picture().Width(), 320);
+}
+
+WindowState FailedSaveTest::StateNow()
+{
+    return {CopyOfPicture(),
+            form->imgRollbild->Align(),
+            form->imgRollbild->Stretch(),
+            form->Button5->Caption(),
+            HorzPosition(),
+            VertPosition()};
+}
+
+void FailedSaveTest::ExpectFailedSave(const QString& path, const std::optional<QByteArray>& old,
+                                      const QStringList& entries, const WindowState& before)
+{
+    seam.Messages.clear();
+    std::optional<TCursor> cursorWhileOpen;
+    seam.WhileMessageOpen = [&](const std::string&) { cursorWhileOpen = Screen()->Cursor(); };
+    SaveAs(path);
+    seam.WhileMessageOpen = nullptr;
+    EXPECT_EQ(cursorWhileOpen, crDefault) << "the hourglass while the message is open";
+    EXPECT_EQ(seam.Messages, std::vector<std::string>{kSaveFailed});
+    EXPECT_TRUE(seam.Errors.empty());
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+    if (old)
+        EXPECT_EQ(ReadAll(path), *old) << "the old file is not the same any more";
+    else
+        EXPECT_FALSE(QFileInfo::exists(path)) << "a file where there was none";
+    EXPECT_EQ(Entries(QFileInfo(path).path()), entries) << "a file left beside the target";
+    const WindowState after = StateNow();
+    EXPECT_TRUE(after.Picture.Words == before.Picture.Words) << "the picture changed";
+    EXPECT_EQ(after.Align, before.Align);
+    EXPECT_EQ(after.Stretch, before.Stretch);
+    EXPECT_EQ(after.Caption, before.Caption);
+    EXPECT_EQ(after.Horz, before.Horz);
+    EXPECT_EQ(after.Vert, before.Vert);
+    // The dialog keeps the name it was answered with, as after any save.
+    EXPECT_EQ(form->SavePictureDialog->FileName(), path.toStdString());
+}
