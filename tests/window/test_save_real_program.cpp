@@ -22,17 +22,11 @@
 #include "Program.h"
 #include "VirtualDisplay.h"
 // Last: Xlib's macros break Qt headers.
-#include "Desktop.h"
+#include "RollbildOnX11.h"
 
 namespace {
 
 using namespace realprogram;
-
-// "Grafik speichern" in the bottom band, at 96 dpi.
-struct Spot {
-    int x, y;
-};
-Spot SaveButton(int windowHeight) { return {632 + 150, windowHeight - 40 + 8 + 12}; }
 
 const QByteArray kOld("an older file, to keep byte for byte\n");
 
@@ -75,19 +69,22 @@ protected:
             GTEST_SKIP() << "no virtual display: " << *why;
         ASSERT_TRUE(dir.isValid());
         folder = QFileInfo(dir.path()).canonicalFilePath();
-        desktop.emplace(display.Name());
-        ASSERT_TRUE(desktop->Connected());
-        if (auto why = manager.Start(display.Name(), *desktop))
-            GTEST_SKIP() << "no window manager: " << *why;
+        {
+            Desktop desktop(display.Name());
+            ASSERT_TRUE(desktop.Connected());
+            if (auto why = manager.Start(display.Name(), desktop))
+                GTEST_SKIP() << "no window manager: " << *why;
+        }
         // The program runs in the test's folder, where its dialog opens, so
         // that a bare file name is typed.
         program.emplace(display.Name(), QStringList{}, folder);
         ASSERT_TRUE(program->Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;
         pid = program->Process().processId();
-        window = desktop->WaitForWindow();
-        ASSERT_NE(window, 0u) << "the window never showed";
-        ASSERT_FALSE(desktop->SettledPicture(window).empty()) << "the first picture never showed";
-        height = desktop->Attributes(window).height;
+        user.emplace(display.Name(), pid);
+        ASSERT_TRUE(user->Connected());
+        ASSERT_TRUE(user->SeesTheFirstPicture()) << "the window or its first picture never showed";
+        desktop = &user->X();
+        window = user->MainWindow();
     }
 
     bool WaitForWindows(int count)
@@ -105,8 +102,7 @@ protected:
     // presses Return; false when the dialog never showed.
     bool StartSave(const QString& name)
     {
-        const Spot save = SaveButton(height);
-        desktop->Click(window, save.x, save.y);
+        user->Click("Button7");  // "Grafik speichern"
         if (!WaitForWindows(2) || !WaitUntilIdle(pid))
             return false;
         desktop->Type(name.toStdString());
@@ -143,12 +139,12 @@ protected:
     VirtualDisplay display;
     QTemporaryDir dir;
     QString folder;
-    std::optional<Desktop> desktop;
     WindowManager manager;
     std::optional<Program> program;
+    std::optional<RollbildOnX11> user;
+    Desktop* desktop = nullptr;  // the user's X client
     long pid = 0;
     Window window = 0;
-    int height = 0;
 };
 
 }  // namespace
