@@ -101,9 +101,10 @@ screenshot: build
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DROLLBILD_BENCH=ON
-	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench rollbild_picture_bench
+	cmake --build $(BUILD) -j$(JOBS) --target rollbild_bench rollbild_picture_bench rollbild_svg_bench
 	./$(BUILD)/bench/rollbild_bench
 	./$(BUILD)/bench/rollbild_picture_bench
+	./$(BUILD)/bench/rollbild_svg_bench
 
 # Rollbild on virtual screens of 3840 x 2160 and 7680 x 4320 beside a plain
 # Qt window with a picture of the same size, DESKTOP_ROUNDS rounds each:
