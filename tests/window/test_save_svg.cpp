@@ -174,6 +174,14 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
             }
     }
     EXPECT_EQ(labels, expected.Labels);
+    // The start-up curve, alone: each colour run joined to the next, so the
+    // pen lifts only where the curve crosses itself and the later colour
+    // hides the earlier (measured: 34 pixels of travel for 4,573 drawn).
+    if (std::string(c.Name) == "StartUp") {
+        const PenFigures pen = PenFiguresOf(svg.Layers.back());
+        EXPECT_GT(pen.Joined, pen.Strokes * 9 / 10);
+        EXPECT_LT(pen.PenUp, pen.PenDown / 50) << pen.PenDown;
+    }
     // Inkscape finds the same layers, and no other.
     if (c.OpenInInkscape) {
         std::string error;
