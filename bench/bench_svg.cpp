@@ -108,6 +108,10 @@ void BM_SaveSvg(benchmark::State& state)
             mostUp = f;
     }
     state.counters["layers"] = static_cast<double>(file.Layers.size());
+    long paths = 0;
+    for (const SvgLayer& layer : file.Layers)
+        paths += layer.Paths;
+    state.counters["paths"] = static_cast<double>(paths);
     state.counters["strokes"] = static_cast<double>(all.Strokes);
     state.counters["joined"] = static_cast<double>(all.Joined);
     state.counters["pen_down"] = all.PenDown;

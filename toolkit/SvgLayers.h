@@ -1,14 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// One curve of a picture as the strokes of its layer in a vector file,
-// built from its plotted steps as a pen would draw them: one stroke per
-// colour run, each run starting where the one before it ended, so that
-// colour changes leave no gap. A stroke breaks only where the curve jumps
-// (steps whose pixels are not neighbours) or where a later curve, a clear or
-// a change of size has covered its pixels; what is covered is left out, so
-// the file stays bounded as curves pile up. A step that joins no other is a
-// dot.
+// One curve of a picture as the strokes of its layer in a vector file (see
+// SvgStrokePlan.h), written as path elements (see SvgPathData.h).
 
 #include <cstdint>
 #include <string>
@@ -23,10 +17,15 @@ namespace svg {
 struct TPictureView {
     int Width, Height;
     const std::uint32_t* Pixels;
+    std::uint32_t At(std::int64_t x, std::int64_t y) const
+    {
+        return Pixels[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)];
+    }
 };
 
 // The path elements of the curve whose parts, in step order, are these
-// entries, each seen in its clip.
+// entries, each seen in its clip. Built from the picture and the parts
+// alone, so that curves can be built side by side.
 std::string StrokesOfCurve(const TPictureView& picture, const std::vector<const TVectorEntry*>& parts);
 
 }  // namespace svg

@@ -16,7 +16,7 @@ namespace {
 constexpr double kDropBelow = kSvgLineTolerance - 0.01;
 
 // The most commands of one path element.
-constexpr size_t kMaxCommands = 10000;
+constexpr std::size_t kMaxCommands = 10000;
 
 // A coordinate in hundredths of a pixel, with at most two decimals and no
 // leading zero before them.
@@ -49,17 +49,17 @@ bool LastNumberHasDecimals(const std::string& out)
     return false;
 }
 
-// A number of a path's data after another one: a minus sign separates by
-// itself, and so does the point of a number after one that has decimals.
-void AppendNextCenti(std::string& out, std::int64_t v)
+// A number of a path's data: after a command letter as it is; after
+// another number a minus sign separates by itself, and so does the point
+// of a number below one after a number that has decimals.
+void AppendNumber(std::string& out, std::int64_t v)
 {
-    const bool pointSeparates = v > 0 && v < 100 && !out.empty() && LastNumberHasDecimals(out);
-    if (v >= 0 && !pointSeparates)
+    const char last = out.empty() ? ' ' : out.back();
+    const bool afterNumber = (last >= '0' && last <= '9') || last == '.';
+    if (afterNumber && v >= 0 && !(v > 0 && v < 100 && LastNumberHasDecimals(out)))
         out += ' ';
     AppendCenti(out, v);
 }
-
-std::int64_t Centi(double v) { return std::llround(v * 100.0); }
 
 double DistanceToSegment(const TPoint& p, const TPoint& a, const TPoint& b)
 {
@@ -71,14 +71,9 @@ double DistanceToSegment(const TPoint& p, const TPoint& a, const TPoint& b)
     return std::hypot(p.X - (a.X + u * dx), p.Y - (a.Y + u * dy));
 }
 
-void OpenPath(std::string& out, std::uint32_t word, bool dot)
-{
-    out += "<path stroke=\"";
-    AppendColor(out, word);
-    out += dot ? "\" stroke-linecap=\"square\" d=\"M" : "\" d=\"M";
-}
-
 }  // namespace
+
+std::int64_t Centi(double v) { return std::llround(v * 100.0); }
 
 void AppendInt(std::string& out, std::int64_t v)
 {
@@ -109,74 +104,124 @@ void AppendEscaped(std::string& out, const std::string& text)
 }
 
 // Iterative, as a line may have hundreds of thousands of points.
-std::vector<bool> PointsToKeep(const std::vector<TPoint>& line, double tolerance)
+void TLineSimplifier::Append(const std::vector<TPoint>& points, const std::vector<char>& forced,
+                             std::vector<TCentiPoint>& out)
 {
-    std::vector<bool> keep(line.size(), false);
-    if (line.empty())
-        return keep;
-    keep.front() = keep.back() = true;
-    std::vector<std::pair<size_t, size_t>> stretches{{0, line.size() - 1}};
-    while (!stretches.empty()) {
-        const auto [a, b] = stretches.back();
-        stretches.pop_back();
+    FSources.clear();
+    if (points.empty())
+        return;
+    FKeep.assign(points.size(), 0);
+    FStretches.clear();
+    size_t from = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (i + 1 == points.size() || forced[i]) {
+            FStretches.push_back({from, i});
+            from = i;
+        }
+    FKeep.front() = FKeep.back() = 1;
+    for (const auto& stretch : FStretches)
+        FKeep[stretch.second] = 1;
+    while (!FStretches.empty()) {
+        const auto [a, b] = FStretches.back();
+        FStretches.pop_back();
         double farthest = -1.0;
         size_t at = a;
         for (size_t i = a + 1; i < b; ++i) {
-            const double d = DistanceToSegment(line[i], line[a], line[b]);
+            const double d = DistanceToSegment(points[i], points[a], points[b]);
             if (d > farthest) {
                 farthest = d;
                 at = i;
             }
         }
-        if (farthest < tolerance)
+        if (farthest < kDropBelow)
             continue;
-        keep[at] = true;
-        stretches.push_back({a, at});
-        stretches.push_back({at, b});
+        FKeep[at] = 1;
+        FStretches.push_back({a, at});
+        FStretches.push_back({at, b});
     }
-    return keep;
+    const size_t start = out.size();
+    FSources.clear();
+    for (size_t i = 0; i < points.size(); ++i)
+        if (FKeep[i]) {
+            const TCentiPoint p = CentiOf(points[i]);
+            if (out.size() == start || !(out.back() == p)) {
+                out.push_back(p);
+                FSources.push_back(i);
+            }
+        }
 }
 
-void AppendStroke(std::string& out, std::uint32_t word, const std::vector<TPoint>& points)
+void TPathWriter::Open(std::uint32_t word, bool dots)
 {
-    if (points.empty())
+    if (FOpen && FWord == word && FDots == dots && FCommands < kMaxCommands)
         return;
-    std::int64_t x = Centi(points.front().X), y = Centi(points.front().Y);
-    if (points.size() == 1) {
-        // Qt's SVG renderer draws no stroke shorter than 0.02, whatever its
-        // ends: the dot is one that short, across the point.
-        OpenPath(out, word, true);
-        AppendCenti(out, x - 1);
-        AppendNextCenti(out, y);
-        out += "h.02\"/>\n";
+    Close();
+    FOut += "<path stroke=\"";
+    AppendColor(FOut, word);
+    FOut += dots ? "\" stroke-linecap=\"square\" d=\"" : "\" d=\"";
+    FOpen = true;
+    FWord = word;
+    FDots = dots;
+    FCommands = 0;
+}
+
+void TPathWriter::Close()
+{
+    if (!FOpen)
         return;
+    FOut += "\"/>\n";
+    FOpen = false;
+}
+
+void TPathWriter::AppendDelta(std::int64_t dx, std::int64_t dy)
+{
+    AppendNumber(FOut, dx);
+    AppendNumber(FOut, dy);
+}
+
+void TPathWriter::MoveTo(const TCentiPoint& p)
+{
+    if (FCommands == 0) {
+        FOut += 'M';
+        AppendNumber(FOut, p.X);
+        AppendNumber(FOut, p.Y);
+    } else {
+        FOut += 'm';
+        AppendDelta(p.X - FAt.X, p.Y - FAt.Y);
     }
-    const std::vector<bool> keep = PointsToKeep(points, kDropBelow);
-    size_t commands = 0;  // of the element being written; none open at 0
-    for (size_t i = 1; i < points.size(); ++i) {
-        if (!keep[i])
-            continue;
-        if (commands == 0 || commands == kMaxCommands) {
-            if (commands != 0)
-                out += "\"/>\n";
-            OpenPath(out, word, false);
-            AppendCenti(out, x);
-            AppendNextCenti(out, y);
-            out += 'l';
-            commands = 1;
-        } else {
-            ++commands;
+    FAt = p;
+    ++FCommands;
+}
+
+void TPathWriter::Line(std::uint32_t word, const TCentiPoint* points, std::size_t count)
+{
+    if (count < 2)
+        return;
+    Open(word, false);
+    MoveTo(points[0]);
+    FOut += 'l';
+    for (size_t i = 1; i < count; ++i) {
+        if (FCommands >= kMaxCommands) {
+            // Goes on in the next element, from where this one ends.
+            const TCentiPoint at = FAt;
+            Close();
+            Open(word, false);
+            MoveTo(at);
+            FOut += 'l';
         }
-        const std::int64_t nx = Centi(points[i].X), ny = Centi(points[i].Y);
-        if (out.back() == 'l')
-            AppendCenti(out, nx - x);
-        else
-            AppendNextCenti(out, nx - x);
-        AppendNextCenti(out, ny - y);
-        x = nx;
-        y = ny;
+        AppendDelta(points[i].X - FAt.X, points[i].Y - FAt.Y);
+        FAt = points[i];
+        ++FCommands;
     }
-    out += "\"/>\n";
+}
+
+void TPathWriter::Dot(std::uint32_t word, std::int64_t x, std::int64_t y)
+{
+    Open(word, true);
+    MoveTo({x * 100 + 49, y * 100 + 50});
+    FOut += "h.02";
+    FAt.X += 2;
+    ++FCommands;
 }
 
 }  // namespace svg

@@ -144,7 +144,7 @@ SvgFile ReadSvg(const QString& path)
                 file.Layers.push_back({a.value("id").toString().toStdString(),
                                        a.value(inkscape, "groupmode").toString().toStdString(),
                                        a.value(inkscape, "label").toString().toStdString(),
-                                       a.value(sodipodi, "insensitive").toString().toStdString(), 0, {}, {}});
+                                       a.value(sodipodi, "insensitive").toString().toStdString(), 0, 0, {}, {}});
                 layers.back() = static_cast<int>(file.Layers.size()) - 1;
             }
         } else if (!layer) {
@@ -152,9 +152,10 @@ SvgFile ReadSvg(const QString& path)
         } else if (name == QLatin1String("rect")) {
             ++layer->Rects;
         } else if (name == QLatin1String("path")) {
+            ++layer->Paths;
             const Style& s = styles.back();
             for (auto& p : Subpaths(a.value("d").toString(), file.MaxDecimals))
-                layer->Strokes.push_back({s.Stroke, s.Cap, s.Fill, std::move(p)});
+                layer->Strokes.push_back({s.Stroke, s.Cap, s.Fill, std::move(p), layer->Paths - 1});
         } else {
             layer->OtherShapes.push_back(name.toString().toStdString());
         }

@@ -17,6 +17,7 @@ struct SvgStroke {
     std::string Cap;        // the line cap in force: butt, square or round
     std::string Fill;       // the fill in force ("none" for a stroke only)
     std::vector<QPointF> Vertices;
+    int Element = 0;        // the path element it is in, counted in its layer
     bool Dot() const;       // square ends and next to no length, 0.02 at most
     double Length() const;  // what the pen draws
     // Where the pen comes down and where it lifts: for a dot, its middle.
@@ -27,6 +28,7 @@ struct SvgStroke {
 struct SvgLayer {
     std::string Id, GroupMode, Label, Insensitive;
     int Rects = 0;
+    int Paths = 0;  // path elements
     std::vector<std::string> OtherShapes;  // elements that are neither rectangles nor paths
     std::vector<SvgStroke> Strokes;
 };

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Rendering a saved SVG file with tools that share no code with the program
-// or with each other, crisp (without anti-aliasing), and comparing each
-// drawing with the picture.
+// or with each other, crisp (without anti-aliasing).
 
 #include "SvgRendering.h"
-
-#include <set>
+#include "PictureCommandsFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,7 +127,6 @@ private:
     mutable AliasedEngine FEngine;
 };
 
-// Where a renderer left nothing: a colour no picture here holds.
 }  // namespace
 
 QImage RenderWithQt(const QString& svgPath, QSize size)
@@ -172,16 +169,17 @@ QImage RenderWithRsvg(const QString& svgPath, QSize size, std::string& error)
     return image;
 }
 
+namespace {
 
-// Whether `image` has `word` within one pixel of (x, y).
-QStringList InkscapeLayers(const QString& svgPath, const QString& scratch, std::string& error)
+// Inkscape, run headless with a home and XDG folders of its own under
+// `scratch`; its standard output, or "" with `error` set.
+QByteArray RunInkscape(const QStringList& arguments, const QString& scratch, std::string& error)
 {
     const QString inkscape = QStandardPaths::findExecutable("inkscape");
     if (inkscape.isEmpty()) {
         error = "inkscape is not installed (Debian package inkscape)";
         return {};
     }
-    // A home and XDG folders of its own, and no display: headless.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"})
         env.remove(name);
@@ -193,191 +191,47 @@ QStringList InkscapeLayers(const QString& svgPath, const QString& scratch, std::
     env.insert("XDG_DATA_HOME", home + "/data");
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(inkscape, {"--actions=select-all:layers;select-list", svgPath});
+    p.start(inkscape, arguments);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         error = "inkscape failed: " + p.readAllStandardError().toStdString();
         return {};
     }
+    return p.readAllStandardOutput();
+}
+
+}  // namespace
+
+QStringList InkscapeLayers(const QString& svgPath, const QString& scratch, std::string& error)
+{
+    const QByteArray out = RunInkscape({"--actions=select-all:layers;select-list", svgPath}, scratch, error);
     // One line per object selected: its id, then what it is.
     QStringList ids;
     static const QRegularExpression line(R"(^(\S+) cloned:)", QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();)
+    for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();)
         ids << it.next().captured(1);
     return ids;
 }
 
-static bool HasNear(const PictureCopy& image, int x, int y, std::uint32_t word)
+QImage RenderWithInkscape(const QString& svgPath, const QRect& area, const QString& scratch, std::string& error)
 {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx >= 0 && ny >= 0 && nx < image.Width && ny < image.Height && image.At(nx, ny) == word)
-                return true;
-        }
-    return false;
-}
-
-Comparison Compare(const PictureCopy& picture, const PictureCopy& rendering, const Background& background)
-{
-    Comparison c;
-    auto note = [&](const char* what, int x, int y) {
-        if (!c.FirstProblem.empty())
-            return;
-        c.FirstProblem = std::string(what) + " at (" + std::to_string(x) + ", " + std::to_string(y) + "): picture " +
-                         QString::number(picture.At(x, y), 16).toStdString() + ", rendering " +
-                         QString::number(rendering.At(x, y), 16).toStdString() + "\n";
-        // The picture's and the rendering's pixels around it.
-        auto around = [&](const PictureCopy& image, int dx, int dy) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= image.Width || ny >= image.Height)
-                return std::string(6, '-') + " ";
-            return QString::number(image.At(nx, ny) & 0xFFFFFF, 16).rightJustified(6).toStdString() + " ";
-        };
-        for (int dy = -2; dy <= 2; ++dy) {
-            for (int dx = -2; dx <= 2; ++dx)
-                c.FirstProblem += around(picture, dx, dy);
-            c.FirstProblem += "   ";
-            for (int dx = -2; dx <= 2; ++dx)
-                c.FirstProblem += around(rendering, dx, dy);
-            c.FirstProblem += "\n";
-        }
-    };
-    std::vector<char> curve(picture.Words.size());
-    for (int y = 0; y < picture.Height; ++y)
-        for (int x = 0; x < picture.Width; ++x)
-            curve[size_t(y) * picture.Width + x] = picture.At(x, y) != background.At(x, y);
-    for (int y = 0; y < picture.Height; ++y)
-        for (int x = 0; x < picture.Width; ++x) {
-            const std::uint32_t want = picture.At(x, y), got = rendering.At(x, y);
-            if (curve[size_t(y) * picture.Width + x]) {
-                ++c.CurvePixels;
-                if (!HasNear(rendering, x, y, want)) {
-                    ++c.PictureUnmatched;
-                    note("a curve pixel without its colour nearby in the rendering", x, y);
-                }
-            }
-            if (got != background.At(x, y) && !HasNear(picture, x, y, got)) {
-                ++c.RenderingUnmatched;
-                note("a rendered pixel without its colour nearby in the picture", x, y);
-            }
-            bool nearCurve = false;
-            for (int dy = -1; dy <= 1 && !nearCurve; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < picture.Width && ny < picture.Height &&
-                        curve[size_t(ny) * picture.Width + nx]) {
-                        nearCurve = true;
-                        break;
-                    }
-                }
-            if (!nearCurve && got != want) {
-                ++c.BackgroundWrong;
-                note("the background differs", x, y);
-            }
-        }
-    return c;
-}
-
-// Distance from p to the square of pixel (x, y).
-static double DistanceToPixel(QPointF p, int x, int y)
-{
-    const double dx = std::max({x - p.x(), 0.0, p.x() - (x + 1)});
-    const double dy = std::max({y - p.y(), 0.0, p.y() - (y + 1)});
-    return std::hypot(dx, dy);
-}
-
-// The distance from p to the nearest pixel of that colour in the picture,
-// looked for up to two pixels away (farther counts as 2).
-double DistanceToColor(const PictureCopy& picture, QPointF p, std::uint32_t word)
-{
-    double best = 2.0;
-    const int px = static_cast<int>(std::floor(p.x())), py = static_cast<int>(std::floor(p.y()));
-    for (int y = py - 2; y <= py + 2; ++y)
-        for (int x = px - 2; x <= px + 2; ++x)
-            if (x >= 0 && y >= 0 && x < picture.Width && y < picture.Height && picture.At(x, y) == word)
-                best = std::min(best, DistanceToPixel(p, x, y));
-    return best;
-}
-
-std::uint32_t WordOfColor(const std::string& color) { return 0xFF000000u | std::stoul(color.substr(1), nullptr, 16); }
-
-Joins JoinsOf(const SvgLayer& layer, size_t i)
-{
-    const auto& strokes = layer.Strokes;
-    const auto meet = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6; };
-    return {i > 0 && meet(strokes[i - 1].End(), strokes[i].Start()),
-            i + 1 < strokes.size() && meet(strokes[i + 1].Start(), strokes[i].End())};
-}
-
-void StrokeCheck::Note(const SvgLayer& layer, const SvgStroke& stroke, QPointF p)
-{
-    if (FirstBad.empty())
-        FirstBad = layer.Label + ", a stroke of " + stroke.Color + " at (" + std::to_string(p.x()) + ", " +
-                   std::to_string(p.y()) + ")";
-}
-
-StrokeCheck CheckStrokes(const SvgFile& svg, const PictureCopy& picture, const Background& background)
-{
-    StrokeCheck check;
-    // Pixels of each colour that the strokes reach, within 0.1 pixel.
-    std::set<std::uint64_t> reached;
-    auto reach = [&](QPointF p, std::uint32_t word) {
-        for (double dy : {-0.1, 0.0, 0.1})
-            for (double dx : {-0.1, 0.0, 0.1}) {
-                const auto x = static_cast<std::int64_t>(std::floor(p.x() + dx)),
-                           y = static_cast<std::int64_t>(std::floor(p.y() + dy));
-                if (x >= 0 && y >= 0 && x < picture.Width && y < picture.Height)
-                    reached.insert((static_cast<std::uint64_t>(y * picture.Width + x) << 32) | word);
-            }
-    };
-    for (const SvgLayer& layer : svg.Layers) {
-        for (size_t i = 0; i < layer.Strokes.size(); ++i) {
-            const SvgStroke& stroke = layer.Strokes[i];
-            if (stroke.Color.size() != 7) {
-                ADD_FAILURE() << layer.Label << ": a stroke without a colour";
-                continue;
-            }
-            const std::uint32_t word = WordOfColor(stroke.Color);
-            const Joins joins = JoinsOf(layer, i);
-            const auto& v = stroke.Vertices;
-            // A joined end lies between the last point of one run and the
-            // first of the next: near the pixels of both colours.
-            auto other = [&](bool atStart) {
-                return WordOfColor(layer.Strokes[atStart ? i - 1 : i + 1].Color);
-            };
-            for (size_t k = 0; k < v.size(); ++k) {
-                const bool joinedEnd = (k == 0 && joins.Before) || (k + 1 == v.size() && joins.After);
-                const bool bad = joinedEnd ? DistanceToColor(picture, v[k], word) > 0.71 ||
-                                                 DistanceToColor(picture, v[k], other(k == 0)) > 0.71
-                                           : DistanceToColor(picture, v[k], word) > 0.01;
-                check.BadVertices += bad;
-                if (bad)
-                    check.Note(layer, stroke, v[k]);
-                reach(v[k], word);
-            }
-            for (size_t k = 1; k < v.size(); ++k) {
-                const QPointF a = v[k - 1], b = v[k];
-                const bool fromBefore = k == 1 && joins.Before, toAfter = k + 1 == v.size() && joins.After;
-                const int samples = 1 + static_cast<int>(std::hypot(b.x() - a.x(), b.y() - a.y()) / 0.05);
-                for (int n = 0; n <= samples; ++n) {
-                    const QPointF p = a + (b - a) * (double(n) / samples);
-                    reach(p, word);
-                    double d = DistanceToColor(picture, p, word);
-                    if (fromBefore)
-                        d = std::min(d, DistanceToColor(picture, p, other(true)));
-                    if (toAfter)
-                        d = std::min(d, DistanceToColor(picture, p, other(false)));
-                    check.Farthest = std::max(check.Farthest, d);
-                    check.StraySamples += d > 0.61;
-                }
-            }
-        }
+    const QString png = scratch + "/inkscape-export.png";
+    const QString box = QString("%1:%2:%3:%4").arg(area.left()).arg(area.top()).arg(area.right() + 1).arg(area.bottom() + 1);
+    RunInkscape({"--export-type=png", "--export-filename=" + png, "--export-area=" + box,
+                 "--export-dpi=" + QString::number(96 * kInkscapeScale), "--export-background=#ff00ff",
+                 "--export-background-opacity=1", svgPath},
+                scratch, error);
+    if (!error.empty())
+        return {};
+    const QImage fine(png);
+    QFile::remove(png);
+    if (fine.size() != area.size() * kInkscapeScale) {
+        error = "inkscape exported " + std::to_string(fine.width()) + " x " + std::to_string(fine.height());
+        return {};
     }
-    for (int y = 0; y < picture.Height; ++y)
-        for (int x = 0; x < picture.Width; ++x)
-            if (picture.At(x, y) != background.At(x, y))
-                check.Unreached +=
-                    !reached.count((static_cast<std::uint64_t>(y * picture.Width + x) << 32) | picture.At(x, y));
-    return check;
+    // The middle one of each pixel's subpixels, whose centre is the pixel's.
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            image.setPixel(x, y, fine.pixel(x * kInkscapeScale + kInkscapeScale / 2, y * kInkscapeScale + kInkscapeScale / 2));
+    return image;
 }
-

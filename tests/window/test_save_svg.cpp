@@ -16,6 +16,8 @@
 
 #include "SvgFiles.h"
 #include "SvgRendering.h"
+#include "SvgChecks.h"
+#include "CurveSteps.h"
 
 #include <QDir>
 #include <QRadioButton>
@@ -48,9 +50,51 @@ struct SvgCase {
     long MinCurvePixels;  // the picture shows at least this many
     bool SavesItself = false;  // Draw saves both files, in the middle of a drawing
     bool OpenInInkscape = false;  // slow to start: a few cases only
+    double MaxSizeOverPng = 0;  // the file at most this many times the PNG's size
 };
 
 void PrintTo(const SvgCase& c, std::ostream* out) { *out << c.Name; }
+
+// Where the picture's curves are, and a pixel around.
+QRect CurveArea(const PictureCopy& picture, const Background& background)
+{
+    QRect area;
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x)
+            if (picture.At(x, y) != background.At(x, y))
+                area |= QRect(x - 1, y - 1, 3, 3);
+    return area.intersected(QRect(0, 0, picture.Width, picture.Height));
+}
+
+// Inkscape's export, sampled at the pixels' centres, against the picture:
+// as for a crisp renderer, but for samples where a stroke's edge passes
+// through the subpixel, which blend the colours on either side: they lie
+// within half a subpixel's diagonal (1/18 * sqrt 2) of an edge, or a bit
+// more where Inkscape draws a round join as a polygon.
+void ExpectInkscapeDrawsThePicture(const SvgFile& svg, const QString& svgPath, const PictureCopy& picture,
+                                   const Background& background)
+{
+    const QRect area = CurveArea(picture, background);
+    std::string error;
+    const QImage samples = RenderWithInkscape(svgPath, area, QFileInfo(svgPath).path(), error);
+    ASSERT_FALSE(samples.isNull()) << error;
+    PictureCopy rendering = picture;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            rendering.Words[static_cast<size_t>(y + area.top()) * rendering.Width + x + area.left()] =
+                samples.pixel(x, y) | 0xFF000000u;
+    const Comparison cmp = Compare(picture, rendering, background);
+    EXPECT_GE(cmp.CurvePixels, 1000);
+    // Measured: 1 of 4,105 (the start-up curve), 2 of 5,088.
+    EXPECT_LE(cmp.PictureUnmatched, cmp.CurvePixels / 1000) << cmp.FirstProblem;
+    EXPECT_EQ(cmp.BackgroundWrong, 0) << cmp.FirstProblem;
+    long farFromEdges = 0;
+    for (const QPoint& p : cmp.RenderingUnmatchedAt)
+        farFromEdges += DistanceToStrokeEdge(svg, QPointF(p.x() + 0.5, p.y() + 0.5)) > 0.09;
+    EXPECT_EQ(farFromEdges, 0) << cmp.RenderingUnmatched << " samples of no colour near them in the picture";
+    std::printf("Inkscape: %ld curve pixels, %ld without their colour nearby, %ld blends at a stroke's edge\n",
+                cmp.CurvePixels, cmp.PictureUnmatched, cmp.RenderingUnmatched);
+}
 
 }  // namespace
 
@@ -139,41 +183,7 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
         EXPECT_EQ(std::count(svg.Namespaces.begin(), svg.Namespaces.end(), ns), 1) << ns;
     EXPECT_EQ(svg.ElementsOutsideLayers, 0);
     EXPECT_LE(svg.MaxDecimals, 2);
-    ASSERT_FALSE(svg.Layers.empty());
-    const SvgLayer& bottom = svg.Layers.front();
-    EXPECT_EQ(bottom.Label, "Hintergrund");
-    EXPECT_EQ(bottom.Insensitive, "true") << "the background is locked";
-    EXPECT_GE(bottom.Rects, 1);
-    EXPECT_TRUE(bottom.Strokes.empty() && bottom.OtherShapes.empty());
-    std::vector<std::string> labels;
-    for (size_t i = 1; i < svg.Layers.size(); ++i) {
-        const SvgLayer& layer = svg.Layers[i];
-        labels.push_back(layer.Label);
-        EXPECT_EQ(layer.GroupMode, "layer");
-        EXPECT_EQ(layer.Rects, 0) << layer.Label << ": fills belong to the background";
-        EXPECT_TRUE(layer.OtherShapes.empty()) << layer.Label << ": " << layer.OtherShapes.front();
-        for (const SvgStroke& s : layer.Strokes) {
-            ASSERT_TRUE(QRegularExpression("^#[0-9a-f]{6}$").match(QString::fromStdString(s.Color)).hasMatch())
-                << layer.Label << ": " << s.Color;
-            EXPECT_EQ(s.Fill, "none") << layer.Label << ": strokes only";
-            // A lone point: a stroke of next to no length with square ends,
-            // which renderers draw as its pixel and plotters as a dot.
-            if (s.Cap == "square") {
-                EXPECT_TRUE(s.Dot()) << layer.Label << ": a stroke with square ends is a dot";
-                EXPECT_EQ(s.Vertices.size(), 2u) << layer.Label;
-            } else {
-                EXPECT_EQ(s.Cap, "butt") << layer.Label;
-            }
-        }
-        // One stroke per colour run: a stroke that goes on where the one
-        // before it ended has another colour, unless the one before is a
-        // path element that has reached the most commands Qt reads.
-        for (size_t k = 1; k < layer.Strokes.size(); ++k)
-            if (JoinsOf(layer, k).Before && layer.Strokes[k - 1].Vertices.size() <= 10000) {
-                EXPECT_NE(layer.Strokes[k].Color, layer.Strokes[k - 1].Color) << layer.Label << ", stroke " << k;
-            }
-    }
-    EXPECT_EQ(labels, expected.Labels);
+    ExpectLayers(svg, expected.Labels);
     // The start-up curve, alone: each colour run joined to the next, so the
     // pen lifts only where the curve crosses itself and the later colour
     // hides the earlier (measured: 34 pixels of travel for 4,573 drawn).
@@ -181,6 +191,13 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
         const PenFigures pen = PenFiguresOf(svg.Layers.back());
         EXPECT_GT(pen.Joined, pen.Strokes * 9 / 10);
         EXPECT_LT(pen.PenUp, pen.PenDown / 50) << pen.PenDown;
+    }
+    // No travel from scattered strokes: in each layer the pen crosses only
+    // what the file leaves out, as the curve's own steps tell.
+    if (!c.SavesItself)
+        ExpectPenUpWithin(svg, curvesteps::PenUpAllowances(Picture()));
+    if (c.MaxSizeOverPng > 0) {
+        EXPECT_LE(static_cast<double>(QFileInfo(svgPath).size()), c.MaxSizeOverPng * QFileInfo(pngPath).size());
     }
     // Inkscape finds the same layers, and no other.
     if (c.OpenInInkscape) {
@@ -192,6 +209,7 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
             ids << QString::fromStdString(layer.Id);
         EXPECT_EQ(found, ids);
         EXPECT_EQ(ids.size(), static_cast<qsizetype>(expected.Labels.size() + 1));
+        ExpectInkscapeDrawsThePicture(svg, svgPath, picture, background);
     }
     const StrokeCheck strokes = CheckStrokes(svg, picture, background);
     EXPECT_EQ(strokes.BadVertices, 0) << "points of strokes outside the pixels of their colour; " << strokes.FirstBad;
@@ -215,14 +233,10 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
         const Comparison cmp = Compare(picture, CopyOfImage(image), background);
         EXPECT_GE(cmp.CurvePixels, c.MinCurvePixels);
         // A stroke drawn later may cover a lone pixel of another colour
-        // beside it: a stroke one pixel wide through a point near its
-        // pixel's edge reaches the centre of the pixel beside it, and where
-        // the colour changes at every pixel, the next colour's stroke
-        // starts at that edge. Measured: 3 of 4,105 (the start-up curve),
-        // 122 of 130,811, 1,051 of 337,212 (ten generator rounds); none for
-        // a curve of one colour. (Filled squares for short runs kept this
-        // below one in 5000, but the file is strokes only now.)
-        EXPECT_LE(cmp.PictureUnmatched, cmp.CurvePixels / 250) << cmp.CurvePixels << " curve pixels; " << cmp.FirstProblem;
+        // beside it where it crosses close by: one in 5000 at most.
+        // Measured: none of 4,105 (the start-up curve), 2 (rsvg-convert) and
+        // 1 (Qt) of 130,811, 18 and 16 of 337,212 (ten generator rounds).
+        EXPECT_LE(cmp.PictureUnmatched, cmp.CurvePixels / 5000) << cmp.CurvePixels << " curve pixels; " << cmp.FirstProblem;
         std::printf("%s: %ld curve pixels, %ld without their colour nearby\n", name, cmp.CurvePixels,
                     cmp.PictureUnmatched);
         EXPECT_EQ(cmp.RenderingUnmatched, 0) << cmp.FirstProblem;
@@ -360,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "8 Hypotrochoide R=400 r=114 d=91", "9 Hypotrochoide R=400 r=104 d=21",
                                      "10 Hypotrochoide R=400 r=332 d=28", "11 Hypotrochoide R=400 r=55 d=20"}};
                 },
-                5000}),
+                // An element per colour run that shows: measured 4.47 times.
+                5000, false, false, 4.6}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The worst case, a curve that never comes near the picture, costs nothing
@@ -377,7 +392,8 @@ TEST_F(PictureCommandsTest, SvgFileSizes)
     ASSERT_TRUE(form->LastTrace().Finished);
     SaveAs(far);
     ASSERT_TRUE(seam.Messages.empty()) << seam.Messages.front();
-    EXPECT_LE(ReadAll(startUp).size(), 220 * 1024);  // 202 kB: an element per colour run
+    // An element per colour run, 3,509 runs: measured 178,407 bytes.
+    EXPECT_LE(ReadAll(startUp).size(), 185000);
     EXPECT_GT(ReadAll(startUp).size(), 10000);
     const QByteArray farText = ReadAll(far);
     EXPECT_LT(farText.size(), 1000) << farText.toStdString();
