@@ -2,8 +2,9 @@
 // The picture saved as SVG, as printers and plotters take it, per case: the
 // save's time, the file's size beside the PNG of the same picture, and what
 // a pen plotter does with the file (read back as it reads it): layers,
-// strokes, pen-down length and pen-up travel in file order, in all and the
-// most within one layer.
+// path elements, strokes, pen-down length and pen-up travel in file order,
+// in all and the most within one layer, beside what the pen may cross (the
+// length of the curves' covered parts and jumps).
 //
 //   start-up       the first picture, at the picture size of a 4K screen
 //   fixed colour   the start-up curve in one colour
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "CurveSteps.h"
 #include "Graphics.h"
 #include "Runtime.h"
 #include "SvgFiles.h"
@@ -116,6 +118,11 @@ void BM_SaveSvg(benchmark::State& state)
     state.counters["joined"] = static_cast<double>(all.Joined);
     state.counters["pen_down"] = all.PenDown;
     state.counters["pen_up"] = all.PenUp;
+    // What the pen may cross: the curves' covered parts and jumps.
+    double allowed = 0;
+    for (double a : curvesteps::PenUpAllowances(picture.Bitmap()))
+        allowed += a;
+    state.counters["pen_up_allowed"] = allowed;
     state.counters["layer_pen_up"] = mostUp.PenUp;
     state.counters["layer_pen_down"] = mostUp.PenDown;
     state.SetLabel(c.Name);
