@@ -18,9 +18,10 @@ namespace {
 // one pixel of that colour wherever the covering curve leaves it showing.
 constexpr size_t kLongestBridge = kCoveredStepsNeeded;
 
-// The step's point, or where it lies too far from its pixel's centre for a
-// join there to light the pixel, the point on the way to the centre that
-// is just near enough: at most 0.3 pixels off the curve.
+// Where a stroke that must light a step's pixel turns: at the step's point
+// where a join there lights the pixel, else at the point on the way to the
+// pixel's centre that is just near enough, at most 0.71 - 0.37 = 0.34
+// pixels off the curve.
 TPoint NearTheCentre(const TStep& s)
 {
     const double cx = s.X + 0.5, cy = s.Y + 0.5, dx = s.Point.X - cx, dy = s.Point.Y - cy;
@@ -62,7 +63,7 @@ TPoint HandOver(const TStep& a, const TStep& b)
 
 // What the check of a stroke against the picture asks for a step.
 struct TChoice {
-    bool Detour = false;  // the stroke goes through the pixel's centre
+    bool Detour = false;  // the stroke turns near the pixel's centre
     bool Alone = false;   // a dot of its own
 };
 

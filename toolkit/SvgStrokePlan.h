@@ -19,9 +19,10 @@
 // Each stroke is checked against the picture as a crisp renderer draws it
 // (SvgCrispLines.h): every seen step needs a pixel of its colour lit within
 // one pixel. Where the curve only cuts the corner of a pixel and its
-// stroke would light none, the stroke goes through that pixel's centre
-// instead of the step's point (at most 0.71 pixels off the curve); a step
-// at the end of a stroke where the curve jumps becomes a dot.
+// stroke would light none, the stroke turns toward that pixel's centre,
+// just far enough for the turn to light it (at most 0.34 pixels off the
+// curve); a step at the end of a stroke where the curve jumps becomes a
+// dot.
 
 #include <cstdint>
 #include <vector>

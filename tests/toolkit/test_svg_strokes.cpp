@@ -159,6 +159,20 @@ TEST(StrokesOfSteps, ColourRunsMeetWhereTheCurveLeavesThePixel)
     EXPECT_EQ(blue.back(), (TCentiPoint{1250, 1055}));
 }
 
+// Across a corner the chord passes through a third pixel: from (10.7, 10.6)
+// to (11.3, 11.5) it leaves the first pixel at (10.97, 11) and enters the
+// last at (11, 11.05), the chord's middle, where the runs meet.
+TEST(StrokesOfSteps, AcrossACornerRunsMeetAtTheEdgeNearerTheMiddle)
+{
+    const std::vector<TStep> steps{Seen(10, 9, 10.5, 9.6, kRed), Seen(10, 10, 10.7, 10.6, kRed),
+                                   Seen(11, 11, 11.3, 11.5, kBlue), Seen(11, 12, 11.4, 12.5, kBlue)};
+    const TStrokes strokes = svg::StrokesOfSteps(steps);
+    ExpectEverySeenStepDrawnOnce(steps, strokes);
+    ASSERT_EQ(strokes.Fragments.size(), 2u);
+    EXPECT_EQ(LineOf(strokes, strokes.Fragments[0]).back(), (TCentiPoint{1100, 1105}));
+    EXPECT_EQ(LineOf(strokes, strokes.Fragments[1]).front(), (TCentiPoint{1100, 1105}));
+}
+
 // Covered steps inside a colour run, between a blue step before and one
 // after: up to two are crossed by one stroke, from the pixel edge at x = 0
 // to the one at x = 4; three or more, or a covered colour change, leave
@@ -229,8 +243,7 @@ TEST(StrokesOfSteps, StepsAfterAJumpAreAllDrawn)
 
 // A one-step run whose curve passes 0.45 from its pixel's centre, too far
 // for every renderer to light it: its stroke bends toward the centre, near
-// enough for its round join to cover it, and no farther than it must (0.3
-// off the curve at most).
+// enough for its round join to cover it, and no farther than it must.
 TEST(StrokesOfSteps, ACurveNearAPixelsEdgeBendsTowardItsCentre)
 {
     const std::vector<TStep> steps{Seen(0, 1, 0.5, 1.05, kRed), Seen(1, 1, 1.5, 1.05, kBlue),
@@ -248,7 +261,7 @@ TEST(StrokesOfSteps, ACurveNearAPixelsEdgeBendsTowardItsCentre)
     EXPECT_EQ(line.back(), (TCentiPoint{200, 105}));
     const double x = line[1].X / 100.0, y = line[1].Y / 100.0;
     EXPECT_LE(std::hypot(x - 1.5, y - 1.5), 0.38);
-    EXPECT_LE(std::hypot(x - 1.5, y - 1.05), 0.3);
+    EXPECT_LE(std::hypot(x - 1.5, y - 1.05), 0.15) << "a turn of 0.08 is enough";
 }
 
 }  // namespace
