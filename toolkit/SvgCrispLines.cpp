@@ -33,7 +33,7 @@ bool Covers(const TPoint& a, const TPoint& b, bool joinAtA, const TPoint& c)
     const double dx = b.X - a.X, dy = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
     if (joinAtA && cx * cx + cy * cy <= kJoinSure * kJoinSure)
         return true;
-    const double length = std::hypot(dx, dy);
+    const double length = Length(dx, dy);
     if (length == 0.0)
         return false;
     // Along the segment and across it.

@@ -4,6 +4,7 @@
 #include "SvgStrokePlan.h"
 
 #include <algorithm>
+#include <array>
 
 namespace svg {
 
@@ -34,20 +35,23 @@ public:
         const TStep step{s.X, s.Y, {s.X + 0.5 + s.OffsetX, s.Y + 0.5 + s.OffsetY}, s.Word,
                          FPicture.At(s.X, s.Y) == s.Word, false};
         if (step.Seen) {
-            for (size_t i = 0; i < FWaiting.size(); ++i)
-                Keep(FWaiting[i]);
-            FWaiting.clear();
+            for (size_t i = 0; i < FWaitingCount; ++i)
+                Keep(FWaiting[(FWaitingFirst + i) % kCoveredStepsNeeded]);
+            FWaitingCount = 0;
             Keep(step);
             FCoveredSinceSeen = 0;
         } else if (FCoveredSinceSeen < kCoveredStepsNeeded) {
             Keep(step);
             ++FCoveredSinceSeen;
         } else {
-            if (FWaiting.size() == kCoveredStepsNeeded) {
-                FWaiting.erase(FWaiting.begin());
+            if (FWaitingCount < kCoveredStepsNeeded) {
+                FWaiting[(FWaitingFirst + FWaitingCount++) % kCoveredStepsNeeded] = step;
+            } else {
+                // In place of the oldest, which is left out.
+                FWaiting[FWaitingFirst] = step;
+                FWaitingFirst = (FWaitingFirst + 1) % kCoveredStepsNeeded;
                 FBreak = true;
             }
-            FWaiting.push_back(step);
         }
     }
 
@@ -63,7 +67,7 @@ private:
     void Break()
     {
         FBreak = true;
-        FWaiting.clear();
+        FWaitingCount = 0;
         FCoveredSinceSeen = kCoveredStepsNeeded;
     }
 
@@ -71,9 +75,10 @@ private:
     TRect FClip{};
     bool FBreak = true;
     // Covered steps after the last seen one: kept right after it, or
-    // waiting for the next seen one.
+    // waiting for the next seen one, the last few of them, oldest first.
     size_t FCoveredSinceSeen = kCoveredStepsNeeded;
-    std::vector<TStep> FWaiting;
+    std::array<TStep, kCoveredStepsNeeded> FWaiting{};
+    size_t FWaitingFirst = 0, FWaitingCount = 0;
 };
 
 }  // namespace

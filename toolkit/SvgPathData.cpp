@@ -68,7 +68,7 @@ double DistanceToSegment(const TPoint& p, const TPoint& a, const TPoint& b)
     double u = 0.0;
     if (length2 > 0.0)
         u = std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2, 0.0, 1.0);
-    return std::hypot(p.X - (a.X + u * dx), p.Y - (a.Y + u * dy));
+    return Length(p.X - (a.X + u * dx), p.Y - (a.Y + u * dy));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // pixel, lines simplified within a tenth of a pixel, colours as #rrggbb,
 // and the path elements that hold the strokes.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -25,6 +26,10 @@ struct TCentiPoint {
     std::int64_t X, Y;
     bool operator==(const TCentiPoint&) const = default;
 };
+
+// The length of (dx, dy). Pixel distances cannot overflow, which
+// std::hypot guards against at a cost that shows when saving.
+inline double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 std::int64_t Centi(double v);
 inline TCentiPoint CentiOf(const TPoint& p) { return {Centi(p.X), Centi(p.Y)}; }

@@ -25,13 +25,13 @@ constexpr size_t kLongestBridge = kCoveredStepsNeeded;
 TPoint NearTheCentre(const TStep& s)
 {
     const double cx = s.X + 0.5, cy = s.Y + 0.5, dx = s.Point.X - cx, dy = s.Point.Y - cy;
-    const double d = std::hypot(dx, dy);
+    const double d = Length(dx, dy);
     if (d <= kJoinLightsWithin)
         return s.Point;
     return {cx + dx * kJoinLightsWithin / d, cy + dy * kJoinLightsWithin / d};
 }
 
-double Distance(const TPoint& a, const TPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
+double Distance(const TPoint& a, const TPoint& b) { return Length(a.X - b.X, a.Y - b.Y); }
 
 // Where the chord from the step's point toward `to` leaves the step's
 // square; the coordinate of the edge it crosses is exact, a whole number.
