@@ -38,7 +38,7 @@ TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
                    weston qt6-wayland libweston-10-dev gcc pngcheck libtiff-tools libjpeg-turbo-progs jpeginfo \
                    xpmutils dbus-daemon dbus-bin dbus-x11 at-spi2-core qt6-gtk-platformtheme x11-utils \
-                   librsvg2-bin qt6-svg-dev gdb
+                   librsvg2-bin qt6-svg-dev gdb inkscape
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev imagemagick time
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -112,9 +112,10 @@ screenshot: build
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
 	cmake --preset bench
-	cmake --build --preset bench -j$(JOBS) --target rollbild_bench rollbild_picture_bench
+	cmake --build --preset bench -j$(JOBS) --target rollbild_bench rollbild_picture_bench rollbild_svg_bench
 	./$(BENCH_BUILD)/bench/rollbild_bench
 	./$(BENCH_BUILD)/bench/rollbild_picture_bench
+	./$(BENCH_BUILD)/bench/rollbild_svg_bench
 
 # Rollbild on virtual screens of 3840 x 2160 and 7680 x 4320 beside a plain
 # Qt window with a picture of the same size, DESKTOP_ROUNDS rounds each:

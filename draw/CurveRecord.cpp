@@ -5,6 +5,7 @@
 #include "StepTable.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace trace {
@@ -36,6 +37,8 @@ public:
     }
 
     bool Empty() const override { return (FEnded || FRecord->Finished()) && Last() < FFirst; }
+    const void* Drawing() const override { return FRecord.get(); }
+    std::string Label() const override { return FRecord->Label(FFirst); }
 
 private:
     std::int32_t Last() const { return FEnded ? FLast : FRecord->LastStep(); }
@@ -56,9 +59,41 @@ struct TChunk {
 
 }  // namespace
 
-TCurveRecord::TCurveRecord(const TCurve& curve, double interval, std::int32_t prevX, std::int32_t prevY)
-    : FCurve(curve), FInterval(interval), FPrevX(prevX), FPrevY(prevY)
+TCurveTexts TextsOfCurve(const TCurve& curve)
 {
+    const auto text = [](double v) {
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+    };
+    return {text(curve.R), text(curve.r), text(curve.d)};
+}
+
+TCurveRecord::TCurveRecord(const TCurve& curve, const TCurveTexts& texts, double interval, std::int32_t prevX,
+                           std::int32_t prevY)
+    : FCurve(curve), FTexts(texts), FInterval(interval), FPrevX(prevX), FPrevY(prevY)
+{
+}
+
+std::string TCurveRecord::Label(std::int32_t first) const
+{
+    static const char* const kKindWords[] = {"Hypotrochoide", "Epitrochoide"};
+    std::string kinds;
+    bool drawn[2] = {false, false};
+    for (size_t k = 0; k < FKinds.size() && FKinds[k].Step <= FLastStep; ++k) {
+        const bool reached = k + 1 == FKinds.size() || FKinds[k + 1].Step > first;
+        const int kind = FKinds[k].Kind;
+        if (!reached || kind < 0 || kind > 1 || drawn[kind])
+            continue;
+        drawn[kind] = true;
+        if (!kinds.empty())
+            kinds += '/';
+        kinds += kKindWords[kind];
+    }
+    // A part that has no step yet goes on in the kind noted last.
+    if (kinds.empty() && !FKinds.empty() && (FKinds.back().Kind == 0 || FKinds.back().Kind == 1))
+        kinds = kKindWords[FKinds.back().Kind];
+    const std::string texts = "R=" + FTexts.R + " r=" + FTexts.r + " d=" + FTexts.d;
+    return kinds.empty() ? texts : kinds + " " + texts;
 }
 
 void TCurveRecord::NoteKind(std::int32_t step, int kind) { FKinds.push_back({step, kind}); }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CurvePoints.h"
@@ -17,12 +18,22 @@
 
 namespace trace {
 
+// R, r and d as the parameter fields showed them for the drawing, for the
+// name of its layer in a vector file.
+struct TCurveTexts {
+    std::string R, r, d;
+};
+
+// The numbers' shortest texts, for a drawing that no fields describe.
+TCurveTexts TextsOfCurve(const TCurve& curve);
+
 class TCurveRecord {
 public:
     // At the start of the plotting pass: the interval the counting pass
     // worked out, and the point of its last step, which the first step of
     // the plotting pass is compared with.
-    TCurveRecord(const TCurve& curve, double interval, std::int32_t prevX, std::int32_t prevY);
+    TCurveRecord(const TCurve& curve, const TCurveTexts& texts, double interval, std::int32_t prevX,
+                 std::int32_t prevY);
 
     // The kind from this step on; called where the kind differs from the
     // step before (and at step 1).
@@ -50,6 +61,11 @@ public:
     // The steps first ... last (at most the last step taken) that wrote a
     // pixel, in step order.
     void Replay(std::int32_t first, std::int32_t last, TPlottedStepSink& sink) const;
+    // "Hypotrochoide R=280 r=120 d=75": the kind of the steps from `first`
+    // to the last step taken, and the fields' texts. Where the kind changed
+    // among those steps, each kind drawn, in the order drawn first, joined
+    // by "/": "Hypotrochoide/Epitrochoide R=280 r=120 d=120".
+    std::string Label(std::int32_t first) const;
 
     // A part of the drawing that the picture holds: its steps from `first`
     // on, up to the last step taken until Continuation() ends the part.
@@ -70,6 +86,7 @@ private:
     };
 
     TCurve FCurve;
+    TCurveTexts FTexts;
     double FInterval;
     std::int32_t FPrevX, FPrevY;
     std::vector<TKindNote> FKinds;

@@ -2,27 +2,23 @@
 
 #pragma once
 // The picture as an SVG 1.1 file of exact vectors, from what the bitmap
-// keeps of its background fills and curves.
+// keeps of its background fills and curves, made for printing and plotting.
 //
-// The canvas is the picture, one unit a pixel. The fills come first, as
-// rectangles in their order; then one Inkscape layer per colour (labelled
-// "#rrggbb"), with the lines of that colour: each runs through the
-// unrounded points of consecutive plotted steps of one curve that are
-// neighbouring pixels, lie where the curve is seen, and whose pixel still
-// holds the step's colour. A step that joins no line is its pixel's square.
-// What later drawing, a fill or a change of size has covered is left out, so
-// the layers need no order among themselves and a plotter draws no hidden
-// line.
+// The canvas is the picture, one unit a pixel. At the bottom lies the
+// locked Inkscape layer "Hintergrund" with every fill as a rectangle, in
+// their order (a fill of the whole picture drops what came before it, and
+// the area a change of size adds lies outside every earlier curve's clip,
+// so the fills can all go below the curves). Hiding it prints on white.
+// Above it, one layer per curve in drawing order, labelled with its number
+// in the file and what it is ("3 Hypotrochoide R=400 r=123 d=45"), holding
+// its strokes (see SvgLayers.h) in the order the pen drew them.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "SvgPathData.h"
 #include "VectorItems.h"
-
-// A dropped point of a simplified line lies less than this far from it,
-// in pixels, in the file's rounded coordinates too.
-constexpr double kSvgLineTolerance = 0.1;
 
 // The picture of this size, with these pixels (0xFFRRGGBB words, row by
 // row) and these entries in painter's order.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Geometry.h"
 
@@ -42,6 +43,12 @@ public:
     virtual std::shared_ptr<TVectorItem> Continuation() = 0;
     // The item holds no step, and will hold none: it ended before its first.
     virtual bool Empty() const = 0;
+    // The drawing the item is a part of: the parts that the picture's
+    // changes cut one drawing into all answer the same.
+    virtual const void* Drawing() const = 0;
+    // What the drawing is, from this part's first step to the last step
+    // drawn, as the name of its layer in a vector file shows it.
+    virtual std::string Label() const = 0;
 };
 
 // An entry of a picture kept as vectors: a fill of Clip with Word, or the
