@@ -20,5 +20,5 @@ int main(int argc, char** argv)
         return 1;
     Application->CreateForm(frmMainForm);
     Application->Run();
-    return 0;
+    return Application->EndProcess(0);
 }

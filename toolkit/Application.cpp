@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -153,6 +157,20 @@ void TApplication::Run()
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+int TApplication::EndProcess(int status)
+{
+    if (!FApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return status;
+    FSession.Finish();
+#if defined(__SANITIZE_ADDRESS__)
+    // What the exit's own leak check would have found: with the toolkit
+    // still in place, only what nothing holds any more.
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

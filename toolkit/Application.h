@@ -46,6 +46,14 @@ public:
 
     // Shows the main window and runs the event loop until it closes.
     void Run();
+    // The program's last step, given the status it ends with. On Wayland the
+    // process ends here, without the toolkit's teardown: Qt's Wayland client
+    // (6.4) can wait for ever while it stops its event threads, when one of
+    // them has left a read for the main thread, which no longer reads (about
+    // one end in 300 here). The program keeps nothing between runs, so there
+    // is nothing to tear down. Elsewhere it returns the status, and the
+    // teardown follows as usual.
+    int EndProcess(int status);
     // Shows the main window as Run does, without running the loop.
     void ShowMainForm(bool maximised = true);
     // Handles all pending events, then returns.

@@ -187,5 +187,7 @@ int main(int argc, char** argv)
     Application->SetScaled(true);
     if (!Application->Initialize())
         return 1;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    ownHome.remove();  // EndProcess may end the process before static objects go
+    return Application->EndProcess(result);
 }
