@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "UsableCores.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -60,7 +62,7 @@ void MapInOnAllCores(char* start, std::size_t length)
 {
     constexpr std::size_t kPage = 4096;  // a touch per page maps ordinary pages too
     constexpr unsigned kMostCores = 4;   // beyond that, the clearing waits for memory
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMostCores);
+    const unsigned cores = std::min(rt::UsableCores(), kMostCores);
     const std::size_t hugePages = length / kHugePage;
     if (cores < 2 || hugePages < 2 * cores)
         return;  // the first writes map them
