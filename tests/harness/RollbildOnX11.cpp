@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Bounds.h"
+#include "NoWindowReport.h"
 #include "Program.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <thread>
 
 #include "RollbildOnX11.h"
@@ -19,13 +21,15 @@ constexpr int kScrollBoxBevel = 3;
 }  // namespace
 
 RollbildOnX11::RollbildOnX11(const std::string& display, long pid, double scale)
-    : FDesktop(display), FPid(pid), FScale(scale)
+    : FDisplayName(display), FDesktop(display), FPid(pid), FScale(scale)
 {
 }
 
 bool RollbildOnX11::SeesTheWindow()
 {
     FWindow = FDesktop.WaitForWindow("Rollbild");
+    if (FWindow == 0)
+        std::cerr << "No window titled \"Rollbild\" showed.\n" << NoWindowReport(FDisplayName, FPid, "Rollbild");
     return FWindow != 0;
 }
 

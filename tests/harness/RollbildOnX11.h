@@ -58,6 +58,7 @@ public:
 private:
     int Scaled(int layoutPixels) const;
 
+    std::string FDisplayName;
     Desktop FDesktop;
     long FPid;
     double FScale;
