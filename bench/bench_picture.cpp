@@ -49,6 +49,7 @@
 #include <string>
 
 #include "Graphics.h"
+#include "PictureFile.h"
 #include "PictureWriter.h"
 #include "PixelMemory.h"
 #include "PlatformSeam.h"
