@@ -2,7 +2,7 @@
 
 #include "PictureFile.h"
 #include "PictureWriter.h"
-#include "QtBridge.h"
+#include "PixelImage.h"
 #include "Runtime.h"
 #include "SaveFile.h"
 #include "SvgWriter.h"
@@ -58,7 +58,7 @@ void TPicture::SaveToFile(const std::string& fileName)
     if (format.empty())
         throw EInvalidGraphic("Unknown picture file extension");
     const TBitmap& bitmap = Bitmap();
-    QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height());
+    QImage image = ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height());
     if (image.isNull())
         throw EInvalidGraphic("The picture is empty");
     // Written beside the target and put in its place only when whole and
