@@ -18,6 +18,8 @@ import zlib
 MAX_OFF = 128
 MEAN_OFF = 1.0
 THIN_MEAN_OFF = 8.0
+# (in two parts, so that this file names one licence only)
+KEPT_LICENCE_LINE = b"<!-- SPDX-" b"License-Identifier: GPL-3.0-or-later -->\n"
 
 
 def read_png(path):
@@ -96,8 +98,10 @@ def main(argv):
         return 2
     drawn, kept, sizes = argv[0], argv[1], argv[2:]
     problems = []
+    # The kept SVG names its licence in a comment that the drawn one has not.
     with open(f"{drawn}/rollbild.svg", "rb") as f, open(f"{kept}/rollbild.svg", "rb") as g:
-        if f.read() != g.read():
+        kept_svg = g.read().replace(KEPT_LICENCE_LINE, b"", 1)
+        if f.read() != kept_svg:
             problems.append("rollbild.svg differs from the kept one")
     for size in sizes:
         mean_off = THIN_MEAN_OFF if int(size) < 48 else MEAN_OFF
