@@ -49,10 +49,11 @@
 #include <string>
 
 #include "Graphics.h"
+#include "PictureFile.h"
 #include "PictureWriter.h"
 #include "PixelMemory.h"
+#include "PixelImage.h"
 #include "PlatformSeam.h"
-#include "QtBridge.h"
 #include "BenchSupport.h"
 #include "Tracer.h"
 
@@ -139,7 +140,7 @@ void BM_Clear(benchmark::State& state)
 // whole BMP encoded at once, both kept on the clipboard.
 void CopyAsBefore(const TBitmap& bitmap)
 {
-    const QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()).copy();
+    const QImage image = ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()).copy();
     QByteArray bmp;
     {
         QBuffer buffer(&bmp);
@@ -237,7 +238,7 @@ void SaveUnsynced(const TBitmap& bitmap, const QString& path)
 {
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    WritePicture(qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()),
+    WritePicture(ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()),
                  PictureFormatForFileName(path.toStdString()), file, path.toStdString());
 }
 
@@ -249,7 +250,7 @@ void SaveWithQtWriter(const TBitmap& bitmap, const QString& path, const char* fo
     file.open(QIODevice::WriteOnly);
     QImageWriter writer(&file, format);
     writer.setQuality(quality);
-    writer.write(qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()));
+    writer.write(ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height()));
     file.commit();
 }
 

@@ -46,8 +46,11 @@ install(FILES ${ROLLBILD_PACKAGING_DIR}/${ROLLBILD_APP_ID}.metainfo.xml
 # program shows first: the SVG and the PNGs come from the same drawing.
 set(ROLLBILD_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(ROLLBILD_ICON_DIR ${CMAKE_BINARY_DIR}/icon)
+# It needs no Qt: the curve's formula (draw) and libspng for the PNGs.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ICON_SPNG REQUIRED IMPORTED_TARGET spng)
 add_executable(make_icon ${ROLLBILD_PACKAGING_DIR}/make_icon.cpp)
-target_link_libraries(make_icon PRIVATE draw Qt6::Gui)  # draw: the curve's formula
+target_link_libraries(make_icon PRIVATE draw PkgConfig::ICON_SPNG)
 set(ROLLBILD_ICON_FILES ${ROLLBILD_ICON_DIR}/rollbild.svg)
 foreach(size ${ROLLBILD_ICON_SIZES})
   list(APPEND ROLLBILD_ICON_FILES ${ROLLBILD_ICON_DIR}/rollbild-${size}.png)

@@ -6,6 +6,7 @@
 // plain reference written here, independent of the code under test; any
 // difference aborts with both answers printed.
 
+#include "LocaleFormats.h"
 #include "Runtime.h"
 
 #include <cfloat>

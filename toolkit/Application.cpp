@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Application.h"
+#include "LocaleFormats.h"
 #include "PlatformSeam.h"
 #include "Runtime.h"
+#include "SystemColors.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -123,6 +125,7 @@ bool TApplication::Initialize()
     QApplication::setFont(font);
     app->setQuitOnLastWindowClosed(false);
     FApp = std::move(app);
+    ResolveSystemColorsByPalette();
     LoadFormatSettingsFromSystem();
     return true;
 }

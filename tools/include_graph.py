@@ -3,41 +3,60 @@
 
 """Prints the include graph of Rollbild's sources and checks the layering.
 
-    tools/include_graph.py [ROOT]           the graph of toolkit/'s units
+    tools/include_graph.py [ROOT]           the graph of the units per folder
     tools/include_graph.py --check [ROOT]   exits non-zero on a broken rule
 
 A unit is a header and its source (Forms.h + Forms.cpp). Rules:
-  - the layers include downward only: app -> ui -> draw -> toolkit -> Qt;
-  - nothing above toolkit/ includes a Qt header;
-  - draw/ uses only the toolkit's runtime, floating-point rules, sine and
-    cosine and graphics, never a control, a form or the application;
+  - the folders include downward only:
+        app -> ui -> draw -> picture -> base
+               ui -> toolkit -> imagefiles -> picture;
+  - only toolkit/ and imagefiles/ include a Qt header;
+  - a folder's internal/ headers are included from that folder only;
   - no two units include each other, directly or through others.
 """
 import os
 import re
 import sys
 
-LAYERS = ["app", "ui", "draw", "toolkit"]
-DRAW_MAY_USE = {"Runtime", "FloatRules", "SinCos", "Graphics", "Geometry", "VectorItems"}
+LAYERS = ["app", "ui", "draw", "toolkit", "imagefiles", "picture", "base"]
+# The folders each folder may include from (every floor below it).
+MAY_INCLUDE = {
+    "app": {"ui", "draw", "toolkit", "imagefiles", "picture", "base"},
+    "ui": {"draw", "toolkit", "imagefiles", "picture", "base"},
+    "draw": {"picture", "base"},
+    "toolkit": {"imagefiles", "picture", "base"},
+    "imagefiles": {"picture", "base"},
+    "picture": {"base"},
+    "base": set(),
+}
+SEES_QT = {"toolkit", "imagefiles"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^>"]+)[>"]', re.M)
+# <QImage>, <QtCore/QObject>, and Qt's lower-case headers (<qglobal.h>).
+QT_HEADER = re.compile(r"^(Q|qt|q(?!uadmath)[a-z]+\.h$)")
 
 
 def units_of(root, folder):
-    """unit name -> set of quoted includes, for the .h/.cpp files of a folder."""
+    """unit name -> its includes, for the .h/.cpp/.c files of a folder and its subfolders."""
     units = {}
-    path = os.path.join(root, folder)
-    for name in sorted(os.listdir(path)):
-        stem, ext = os.path.splitext(name)
-        if ext not in (".h", ".cpp"):
-            continue
-        with open(os.path.join(path, name), encoding="utf-8") as f:
-            text = f.read()
-        deps = units.setdefault(stem, {"quoted": set(), "qt": set()})
-        for kind, target in INCLUDE.findall(text):
-            if kind == '"':
-                deps["quoted"].add(os.path.splitext(os.path.basename(target))[0])
-            elif target.startswith("Q"):
-                deps["qt"].add(target)
+    top = os.path.join(root, folder)
+    if not os.path.isdir(top):
+        return units
+    for where, dirs, names in os.walk(top):
+        dirs.sort()
+        internal = os.path.relpath(where, top).split(os.sep)[0] == "internal"
+        for name in sorted(names):
+            stem, ext = os.path.splitext(name)
+            if ext not in (".h", ".cpp", ".c"):
+                continue
+            with open(os.path.join(where, name), encoding="utf-8") as f:
+                text = f.read()
+            deps = units.setdefault(stem, {"quoted": set(), "qt": set(), "internal": False})
+            deps["internal"] = deps["internal"] or (internal and ext == ".h")
+            for kind, target in INCLUDE.findall(text):
+                if kind == '"':
+                    deps["quoted"].add(os.path.splitext(os.path.basename(target))[0])
+                elif QT_HEADER.match(target):
+                    deps["qt"].add(target)
     return units
 
 
@@ -68,37 +87,46 @@ def find_cycle(graph):
     return None
 
 
-def main(argv):
-    check = "--check" in argv
-    args = [a for a in argv if not a.startswith("--")]
-    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..")
-    layers = {layer: units_of(root, layer) for layer in LAYERS}
+def problems_of(layers):
+    """The broken rules, as texts."""
     layer_of = {}
     for layer in LAYERS:
         for unit in layers[layer]:
             layer_of[unit] = layer
     problems = []
-
     for layer in LAYERS:
         for unit, deps in layers[layer].items():
-            if layer != "toolkit" and deps["qt"]:
+            if layer not in SEES_QT and deps["qt"]:
                 problems.append(f"{layer}/{unit} includes Qt: {', '.join(sorted(deps['qt']))}")
-            for target in deps["quoted"] - {unit}:
+            for target in sorted(deps["quoted"] - {unit}):
                 target_layer = layer_of.get(target)
-                if target_layer and LAYERS.index(target_layer) < LAYERS.index(layer):
-                    problems.append(f"{layer}/{unit} includes {target_layer}/{target}, a layer above it")
-                if layer == "draw" and target_layer == "toolkit" and target not in DRAW_MAY_USE:
-                    problems.append(f"draw/{unit} includes toolkit/{target}, which is no runtime or graphics")
-
-    toolkit = {unit: deps["quoted"] & set(layers["toolkit"]) - {unit} for unit, deps in layers["toolkit"].items()}
-    cycle = find_cycle(toolkit)
+                if not target_layer or target_layer == layer:
+                    continue
+                if target_layer not in MAY_INCLUDE[layer]:
+                    problems.append(f"{layer}/{unit} includes {target_layer}/{target}, "
+                                    f"which is no floor below {layer}/")
+                elif layers[target_layer][target]["internal"]:
+                    problems.append(f"{layer}/{unit} includes {target_layer}/internal/{target}, "
+                                    f"which is internal to {target_layer}/")
+    graph = {unit: deps["quoted"] & set(layer_of) - {unit}
+             for layer in LAYERS for unit, deps in layers[layer].items()}
+    cycle = find_cycle(graph)
     if cycle:
-        problems.append("toolkit units include each other: " + " -> ".join(cycle))
+        problems.append("units include each other: " + " -> ".join(cycle))
+    return problems, graph, cycle
 
+
+def main(argv):
+    check = "--check" in argv
+    args = [a for a in argv if not a.startswith("--")]
+    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..")
+    layers = {layer: units_of(root, layer) for layer in LAYERS}
+    problems, graph, cycle = problems_of(layers)
     if not check:
-        print("toolkit/ units and the units they include:")
-        for unit in sorted(toolkit):
-            print(f"  {unit:18} -> {', '.join(sorted(toolkit[unit])) or '-'}")
+        for layer in LAYERS:
+            print(f"{layer}/ units and the units they include:")
+            for unit in sorted(layers[layer]):
+                print(f"  {unit:20} -> {', '.join(sorted(graph[unit])) or '-'}")
         print("circle:", " -> ".join(cycle) if cycle else "none")
     for p in problems:
         print("PROBLEM:", p)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ProcessState.h"
+#include "LocaleFormats.h"
 #include "MainForm.h"
 
 #include <utility>

@@ -9,6 +9,7 @@
 
 #include "Fixture.h"
 #include "DesktopVariables.h"
+#include "LocaleFormats.h"
 #include "ProcessState.h"
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The main window as a user meets it: every control where the layout puts
-// it, the colour lists, which actions draw and which do not, the up-downs.
+// it, which actions draw and which do not, the up-downs (the colour lists
+// and the strict reading of layouts have files of their own).
 
 #include "Fixture.h"
+#include "WindowTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,85 +97,7 @@ std::string ShownText(TControl* c)
     return "";
 }
 
-struct NamedColor {
-    const char* Name;
-    TColor Value;
-};
-
-constexpr TColor kSys = 0x80000000u;
-
-const NamedColor kColorRows[51] = {
-    {"clBlack", 0x000000},
-    {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},
-    {"clNavy", 0x800000},
-    {"clPurple", 0x800080},
-    {"clTeal", 0x808000},
-    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},
-    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},
-    {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},
-    {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},
-    {"clScrollBar", kSys + 0},
-    {"clBackground", kSys + 1},
-    {"clActiveCaption", kSys + 2},
-    {"clInactiveCaption", kSys + 3},
-    {"clMenu", kSys + 4},
-    {"clMenuBar", kSys + 30},
-    {"clMenuHighlight", kSys + 29},
-    {"clMenuText", kSys + 7},
-    {"clWindow", kSys + 5},
-    {"clWindowFrame", kSys + 6},
-    {"clWindowText", kSys + 8},
-    {"clCaptionText", kSys + 9},
-    {"clActiveBorder", kSys + 10},
-    {"clInactiveBorder", kSys + 11},
-    {"clAppWorkspace", kSys + 12},
-    {"clHighlight", kSys + 13},
-    {"clHighlightText", kSys + 14},
-    {"clBtnFace", kSys + 15},
-    {"clBtnShadow", kSys + 16},
-    {"clGrayText", kSys + 17},
-    {"clBtnText", kSys + 18},
-    {"clInactiveCaptionText", kSys + 19},
-    {"clBtnHighlight", kSys + 20},
-    {"cl3DDkShadow", kSys + 21},
-    {"cl3DLight", kSys + 22},
-    {"clInfoText", kSys + 23},
-    {"clInfoBk", kSys + 24},
-    {"clHotLight", kSys + 26},
-    {"clGradientActiveCaption", kSys + 27},
-    {"clGradientInactiveCaption", kSys + 28},
-    {"clForm", kSys + 31},
-};
-
 }  // namespace
-
-class WindowTest : public MainWindowTest {
-protected:
-    TControl* Control(const char* name)
-    {
-        auto* c = dynamic_cast<TControl*>(form->FindComponent(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    std::string ParentName(TControl* c)
-    {
-        if (!c->Parent())
-            return "";
-        return c->Parent() == form ? "frmMainForm" : c->Parent()->Name();
-    }
-    QListWidget* List(TColorListBox* box) { return static_cast<QListWidget*>(box->Handle()); }
-};
 
 TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
 {
@@ -313,73 +237,6 @@ TEST_F(WindowTest, ControlsCarryAccessibleNames)
     // The lists and the spinners have no caption of their own, but a name.
     for (TControl* c : std::vector<TControl*>{form->clbColor, form->clbVGColor, form->UpDown1, form->UpDown4})
         EXPECT_FALSE(c->AccessibleName().empty()) << c->Name();
-}
-
-TEST_F(WindowTest, ColourListsHoldTheFiftyOneColoursInOrder)
-{
-    Show();
-    for (TColorListBox* box : {form->clbColor, form->clbVGColor}) {
-        SCOPED_TRACE(box->Name());
-        ASSERT_EQ(box->Count(), 51);
-        QListWidget* list = List(box);
-        ASSERT_EQ(list->count(), 51);
-        for (int i = 0; i < 51; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(box->ColorNames(i), kColorRows[i].Name);
-            EXPECT_EQ(list->item(i)->text().toStdString(), kColorRows[i].Name);
-            EXPECT_EQ(box->Colors(i), kColorRows[i].Value);
-        }
-        EXPECT_EQ(box->ItemIndex(), 0);
-        ASSERT_EQ(list->selectedItems().size(), 1);
-        EXPECT_EQ(list->selectedItems().first(), list->item(0));
-    }
-}
-
-TEST_F(WindowTest, ChoosingAColourRowDrawsOnce)
-{
-    Show();
-    for (TColorListBox* box : {form->clbColor, form->clbVGColor}) {
-        SCOPED_TRACE(box->Name());
-        int drawings = form->DrawingsStarted();
-        ClickRow(box, 3);
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-        EXPECT_EQ(box->ItemIndex(), 3);
-        EXPECT_EQ(box->Selected(), kColorRows[3].Value);
-        // The keyboard moves the selection and draws as well.
-        drawings = form->DrawingsStarted();
-        QTest::keyClick(List(box), Qt::Key_Down);
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-        EXPECT_EQ(box->ItemIndex(), 4);
-        // The selection cannot be cleared.
-        QListWidget* list = List(box);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          list->visualItemRect(list->item(4)).center());
-        ASSERT_EQ(list->selectedItems().size(), 1);
-        EXPECT_EQ(list->selectedItems().first(), list->item(4));
-        EXPECT_EQ(box->ItemIndex(), 4);
-    }
-}
-
-TEST_F(WindowTest, FormColourPaintsAsButtonFace)
-{
-    Show();
-    // Cleared to each background colour in turn, the picture shows how it paints.
-    auto paintedBackground = [&](int row) {
-        form->clbColor->SetItemIndex(row);
-        Click(form->Button4);
-        return form->imgRollbild->Picture().Bitmap().Canvas().Pixel(0, 0);
-    };
-    const TColor form31 = paintedBackground(50);
-    const TColor face15 = paintedBackground(37);
-    EXPECT_EQ(form31, face15);
-    const QColor button = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
-    EXPECT_EQ(face15, RGBToColor(button.red(), button.green(), button.blue()));
-    EXPECT_EQ(paintedBackground(9), RGBToColor(255, 0, 0));
-    TBitmap b;
-    b.SetSize(2, 1);
-    b.Canvas().SetPixel(0, 0, kSys + 31);
-    b.Canvas().SetPixel(1, 0, kSys + 15);
-    EXPECT_EQ(b.Canvas().Pixel(0, 0), b.Canvas().Pixel(1, 0));
 }
 
 TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
@@ -569,77 +426,4 @@ TEST_F(MainWindowTest, FirstResizeDrawsTheStartUpCurve)
     EXPECT_EQ(form->LastTrace().Steps[1], 43964);
     EXPECT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth());
     EXPECT_GT(CountLitPixels(Picture()), 1000);
-}
-
-// ---- The layout is read strictly ---------------------------------------------
-
-namespace {
-
-// A window class whose stored layout each case writes anew.
-class StrictForm : public TForm {
-public:
-    explicit StrictForm(TComponent* owner) : TForm(owner) {}
-    static const char* StoredClassName() { return "TStrictForm"; }
-    TNotifyEvent MethodAddress(const std::string& name) override
-    {
-        return name == "Clicked" ? TNotifyEvent([](TObject*) {}) : nullptr;
-    }
-};
-
-TFormResource gStrictLayout;
-
-}  // namespace
-
-// A value the layout gives that names nothing raises at load, as an unknown
-// property does; and the window that failed to load is gone: no window, no
-// component, the reference unchanged.
-TEST_F(WindowTest, ALayoutValueThatNamesNothingRaisesAndLeavesNothingBehind)
-{
-    struct Case {
-        const char* Name;
-        TLayoutValues WindowSettings;
-        TComponentSpec Component;
-        bool Loads;
-    };
-    const TComponentSpec edit{.Name = "lbeEdit", .ClassName = "TLabeledEdit"};
-    const Case cases[] = {
-        {"every value known", {{"Position", "poDesktopCenter"}, {"WindowState", "wsFullScreen"}},
-         {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "true"}, {"Alignment", "taLeftJustify"}},
-          .Events = {{"OnClick", "Clicked"}}},
-         true},
-        {"window position", {{"Position", "poCentre"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
-        {"window state", {{"WindowState", "wsMinimised"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
-        {"window width", {{"ClientWidth", "wide"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
-        {"bevel", {}, {.Name = "pnl", .ClassName = "TPanel", .Settings = {{"BevelOuter", "bvSunken"}}}, false},
-        {"Boolean", {}, {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "yes"}}}, false},
-        {"Boolean as a digit", {}, {.Name = "img", .ClassName = "TImage", .Settings = {{"Stretch", "1"}}}, false},
-        {"alignment", {}, {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Alignment", "taCenter"}}}, false},
-        {"label position", {}, {.Name = "lbe", .ClassName = "TLabeledEdit", .Settings = {{"LabelPosition", "lpRight"}}},
-         false},
-        {"whole number", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Min", "x"}}}, false},
-        {"unknown property", {}, {.Name = "btn", .ClassName = "TButton", .Settings = {{"Colour", "red"}}}, false},
-        {"unknown event", {}, {.Name = "btn", .ClassName = "TButton", .Events = {{"OnChange", "Clicked"}}}, false},
-        {"up-down without its edit", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Associate", "lbeNone"}}},
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        gStrictLayout = TFormResource{"TStrictForm", c.WindowSettings, {}, {edit, c.Component}};
-        RegisterFormResource(&gStrictLayout);
-        const size_t components = Application->Components().size();
-        const qsizetype windows = QApplication::topLevelWidgets().size();
-        StrictForm* created = nullptr;
-        if (c.Loads) {
-            ASSERT_NO_THROW(Application->CreateForm(created));
-            ASSERT_NE(created, nullptr);
-            EXPECT_EQ(Application->Components().size(), components + 1);
-            EXPECT_EQ(Application->MainForm(), form) << "the main window stays";
-            continue;  // the application frees it with itself
-        }
-        EXPECT_THROW(Application->CreateForm(created), EInvalidOperation);
-        EXPECT_EQ(created, nullptr);
-        EXPECT_EQ(Application->Components().size(), components);
-        EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
-        EXPECT_EQ(Application->MainForm(), form);
-    }
 }

@@ -3,7 +3,7 @@
 #pragma once
 // A headless Wayland compositor of the harness's own: weston's headless
 // backend with its software renderer, one output, no panel, and its debug
-// protocols (screenshots); optionally the test seat (tests/wayland/
+// protocols (screenshots); optionally the test seat (tests/harness/wayland/
 // test_seat.c), which gives it a keyboard and a pointer, and through which
 // the harness clicks and types as a user does.
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "LocaleFormats.h"
 #include "Runtime.h"
 
 namespace {

@@ -1,16 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Graphics.h"
-#include "PictureWriter.h"
-#include "QtBridge.h"
-#include "Runtime.h"
-#include "SaveFile.h"
-#include "SvgWriter.h"
-
-#include <QGuiApplication>
-#include <QImageWriter>
-#include <QIODevice>
-#include <QPalette>
 
 #include <algorithm>
 #include <cstring>
@@ -20,42 +10,11 @@
 
 namespace {
 
-struct SystemColorRole {
-    QPalette::ColorGroup Group;
-    QPalette::ColorRole Role;
-};
-
-// The desktop palette entry behind each system-colour number; numbers the
-// desktop has no entry for stand for a fixed grey.
-bool RoleOfSystemColor(unsigned n, SystemColorRole& out)
-{
-    using P = QPalette;
-    static const struct { unsigned N; P::ColorGroup G; P::ColorRole R; } table[] = {
-        {0, P::Active, P::Button},           {1, P::Active, P::Dark},
-        {2, P::Active, P::Highlight},        {3, P::Inactive, P::Mid},
-        {4, P::Active, P::Window},           {5, P::Active, P::Base},
-        {6, P::Active, P::Shadow},           {7, P::Active, P::WindowText},
-        {8, P::Active, P::Text},             {9, P::Active, P::HighlightedText},
-        {10, P::Active, P::Window},          {11, P::Inactive, P::Window},
-        {12, P::Active, P::Mid},             {13, P::Active, P::Highlight},
-        {14, P::Active, P::HighlightedText}, {15, P::Active, P::Button},
-        {16, P::Active, P::Dark},            {17, P::Disabled, P::Text},
-        {18, P::Active, P::ButtonText},      {19, P::Disabled, P::WindowText},
-        {20, P::Active, P::Light},           {21, P::Active, P::Shadow},
-        {22, P::Active, P::Midlight},        {23, P::Active, P::ToolTipText},
-        {24, P::Active, P::ToolTipBase},     {26, P::Active, P::Link},
-        {27, P::Active, P::Highlight},       {28, P::Inactive, P::Highlight},
-        {29, P::Active, P::Highlight},       {30, P::Active, P::Window},
-    };
-    for (const auto& e : table)
-        if (e.N == n) {
-            out = {e.G, e.R};
-            return true;
-        }
-    return false;
-}
+TSystemColorResolver gSystemColorResolver = nullptr;
 
 }  // namespace
+
+void SetSystemColorResolver(TSystemColorResolver resolver) { gSystemColorResolver = resolver; }
 
 TColor ColorToRGB(TColor c)
 {
@@ -64,11 +23,10 @@ TColor ColorToRGB(TColor c)
     unsigned n = c & 0xFF;
     if (n == 31)
         n = 15;  // the form colour paints as the button face
-    SystemColorRole role{};
-    if (!qGuiApp || !RoleOfSystemColor(n, role))
+    TColor rgb = 0;
+    if (!gSystemColorResolver || !gSystemColorResolver(n, rgb))
         return RGBToColor(0xC0, 0xC0, 0xC0);
-    QColor q = QGuiApplication::palette().color(role.Group, role.Role);
-    return RGBToColor(q.red(), q.green(), q.blue());
+    return rgb;
 }
 
 // ---- Bitmap and canvas --------------------------------------------------
@@ -280,70 +238,4 @@ TBitmap& TPicture::Bitmap()
         };
     }
     return *FBitmap;
-}
-
-namespace {
-
-std::string LowerExtension(const std::string& fileName)
-{
-    size_t slash = fileName.find_last_of('/');
-    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    if (dot == std::string::npos)
-        return "";
-    std::string ext = base.substr(dot + 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
-
-}  // namespace
-
-std::string PictureFormatForFileName(const std::string& fileName)
-{
-    static const struct { const char* Ext; const char* Format; } table[] = {
-        {"png", "PNG"},   {"xpm", "XPM"},  {"bmp", "BMP"}, {"jpeg", "JPEG"}, {"jpg", "JPEG"},
-        {"jpe", "JPEG"},  {"jfif", "JPEG"}, {"tif", "TIFF"}, {"tiff", "TIFF"}, {"", "BMP"},
-        {"svg", "SVG"},  // vectors, from what the bitmap keeps of its curves
-    };
-    std::string ext = LowerExtension(fileName);
-    for (const auto& e : table)
-        if (ext == e.Ext)
-            return e.Format;
-    // Further formats that the installed writers know by their extension.
-    const auto writable = QImageWriter::supportedImageFormats();
-    for (const QByteArray& f : writable)
-        if (f.toStdString() == ext) {
-            std::string upper = ext;
-            for (char& c : upper)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
-            return upper;
-        }
-    return "";
-}
-
-void TPicture::SaveToFile(const std::string& fileName)
-{
-    std::string format = PictureFormatForFileName(fileName);
-    if (format.empty())
-        throw EInvalidGraphic("Unknown picture file extension");
-    const TBitmap& bitmap = Bitmap();
-    QImage image = qtbridge::ImageOfPixels(bitmap.Bits(), bitmap.Width(), bitmap.Height());
-    if (image.isNull())
-        throw EInvalidGraphic("The picture is empty");
-    // Written beside the target and put in its place only when whole and
-    // on the disk, so a failed save leaves an existing file as it was and
-    // no partial file.
-    TSaveFile file(fileName);
-    QIODevice& device = file.Device();
-    if (format == "SVG") {
-        const std::string svg = SvgOfPicture(bitmap.Width(), bitmap.Height(), bitmap.Bits(), bitmap.Entries());
-        if (device.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()))
-            throw EFCreateError("Cannot write the SVG file");
-    } else {
-        WritePicture(image, format, device, fileName);
-    }
-    file.Commit();
 }

@@ -2,8 +2,6 @@
 
 #include "Runtime.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -23,24 +21,6 @@ TFormatSettings& DefaultFormatSettings()
 {
     static TFormatSettings settings;
     return settings;
-}
-
-static TFormatSettings SettingsOf(const QLocale& locale)
-{
-    TFormatSettings s;
-    s.DecimalSeparator = locale.decimalPoint().toStdString();
-    s.ThousandSeparator = locale.groupSeparator().toStdString();
-    return s;
-}
-
-TFormatSettings FormatSettingsForLocale(const std::string& localeName)
-{
-    return SettingsOf(QLocale(QString::fromStdString(localeName)));
-}
-
-void LoadFormatSettingsFromSystem()
-{
-    DefaultFormatSettings() = SettingsOf(QLocale::system());
 }
 
 namespace {

@@ -45,10 +45,6 @@ struct TFormatSettings {
 };
 
 TFormatSettings& DefaultFormatSettings();
-// The separators of a named locale ("de_DE", "C", ...), as the toolkit reads them.
-TFormatSettings FormatSettingsForLocale(const std::string& localeName);
-// Reads the separators of the user's locale into DefaultFormatSettings().
-void LoadFormatSettingsFromSystem();
 
 // Text to double: blanks at both ends ignored; [sign] digits [sep digits]
 // [exponent], or "Inf"/"Nan" in any case after an optional sign. Raises

@@ -31,8 +31,12 @@ constexpr int Red(TColor c) { return c & 0xFF; }
 constexpr int Green(TColor c) { return (c >> 8) & 0xFF; }
 constexpr int Blue(TColor c) { return (c >> 16) & 0xFF; }
 
-// A plain colour unchanged; a system colour as the desktop paints it now.
+// A plain colour unchanged; a system colour as the desktop paints it now
+// (through the resolver the toolkit sets), a fixed grey where none knows it.
 TColor ColorToRGB(TColor c);
+// Gives a system colour number's red, green and blue, or false.
+using TSystemColorResolver = bool (*)(unsigned n, TColor& rgb);
+void SetSystemColorResolver(TSystemColorResolver resolver);
 
 struct TNamedColor {
     const char* Name;
@@ -187,7 +191,8 @@ public:
     int Height() { return Bitmap().Height(); }
     // Saves in the format named by the file name's extension; raises on any
     // failure and then leaves an existing file as it was. A format that
-    // cannot hold the whole picture at full size is such a failure.
+    // cannot hold the whole picture at full size is such a failure. Made
+    // with the image files (PictureFile.cpp), which whoever saves links.
     void SaveToFile(const std::string& fileName);
 
     std::function<void()> OnChange;
@@ -196,9 +201,3 @@ public:
 private:
     std::unique_ptr<TBitmap> FBitmap;
 };
-
-// The file format written for a file name (by its extension, any case):
-// "PNG", "XPM", "BMP", "JPEG", "TIFF", "SVG" (the picture as vectors, see
-// SvgWriter.h), further formats the toolkit can write, or "" when there is
-// none.
-std::string PictureFormatForFileName(const std::string& fileName);

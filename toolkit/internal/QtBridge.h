@@ -22,15 +22,6 @@ namespace qtbridge {
 inline int ToDevice(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 inline int ToLogical(int device, double scale) { return static_cast<int>(std::lround(device / scale)); }
 
-// A bitmap's pixels (0xFFRRGGBB words, row by row) as an image, without a
-// copy; valid while the pixels stay where they are.
-inline QImage ImageOfPixels(const std::uint32_t* words, int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return QImage();
-    return QImage(reinterpret_cast<const uchar*>(words), width, height, width * 4, QImage::Format_RGB32);
-}
-
 // Shared pixels (0xFFRRGGBB words, row by row) as an image: they live as
 // long as the image or any copy of it does, and the image never writes them
 // (a change to it is made on a copy of its own).
