@@ -2,6 +2,7 @@
 
 #include "PointStream.h"
 #include "StepTable.h"
+#include "UsableCores.h"
 
 #include <algorithm>
 
@@ -39,6 +40,8 @@ std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int6
     return -1;
 }
 
+std::atomic<unsigned> gThreads{0};
+
 // n rounded up to whole groups of steps.
 std::int64_t WholeGroups(std::int64_t n)
 {
@@ -48,9 +51,18 @@ std::int64_t WholeGroups(std::int64_t n)
 
 }  // namespace
 
+void PointStream::SetThreads(unsigned threads) { gThreads.store(threads); }
+
+unsigned PointStream::Threads()
+{
+    const unsigned set = gThreads.load();
+    return set > 0 ? set : rt::UsableCores();
+}
+
 PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
     : FPoints(curve, hypotrochoid), FLastStep(lastStep), FLastChunk((lastStep - 1) / kChunkSteps),
-      FSlotCount(std::min(kMaxSlots, FLastChunk + 1)), FSlots(std::make_unique<Slot[]>(FSlotCount))
+      FSlotCount(std::min(std::max<std::int64_t>(kMinSlots, 2 * static_cast<std::int64_t>(Threads())), FLastChunk + 1)),
+      FSlots(std::make_unique<Slot[]>(FSlotCount))
 {
     // The start point, which every chunk looks for.
     PointChunk step1;
@@ -61,15 +73,19 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t la
     FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
     for (std::int64_t i = 0; i < FSlotCount; ++i)
         FSlots[i].Chunk.Reserve(std::min(kChunkSteps, WholeGroups(lastStep)));
-    if (FLastChunk > 0)
-        FHelper = std::thread([this] { HelperLoop(); });
+    // Helpers for the chunks after the reader's first; no more than there
+    // are such chunks.
+    const auto helpers = std::min<std::int64_t>(static_cast<std::int64_t>(Threads()) - 1, FLastChunk);
+    FHelpers.reserve(static_cast<size_t>(std::max<std::int64_t>(helpers, 0)));
+    for (std::int64_t i = 0; i < helpers; ++i)
+        FHelpers.emplace_back([this] { HelperLoop(); });
 }
 
 PointStream::~PointStream()
 {
     FStop.store(true);
-    if (FHelper.joinable())
-        FHelper.join();
+    for (std::thread& helper : FHelpers)
+        helper.join();
 }
 
 void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const

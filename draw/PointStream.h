@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The points of a fast pass, computed ahead in batches on both cores and
-// handed out in step order. A fast pass handles no events, so nothing the
+// The points of a fast pass, computed ahead in batches on every core the
+// process may use and handed out in step order. A fast pass handles no events, so nothing the
 // points depend on can change while it runs.
 //
 // ASSUMPTION: every point equals what the step-by-step pass computes for
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "CurvePoints.h"
 
@@ -48,6 +49,12 @@ public:
     const PointChunk& Next();
     bool AtEnd() const { return FNextToRead > FLastChunk; }
 
+    // How many threads compute the points, the reader among them; 0 (the
+    // default) for every core the process may use. For benchmarks and tests
+    // that compare thread counts; set it while no stream exists.
+    static void SetThreads(unsigned threads);
+    static unsigned Threads();
+
     // A batch's arrays stay in the cache.
     static constexpr std::int64_t kChunkSteps = static_cast<std::int64_t>(TCurvePoints::kMaxSteps);
     static_assert(kChunkSteps % TCurvePoints::kGroup == 0, "every chunk starts a group");
@@ -57,7 +64,9 @@ private:
         PointChunk Chunk;
         std::atomic<std::int64_t> Ready{-1};  // index of the chunk the slot holds
     };
-    static constexpr std::int64_t kMaxSlots = 16;
+    // Chunks computed ahead: enough for every thread to be working on one
+    // while the reader waits for the next.
+    static constexpr std::int64_t kMinSlots = 16;
 
     bool TryComputeOne();
     // Points of steps first ... first + n - 1.
@@ -75,7 +84,7 @@ private:
     std::atomic<std::int64_t> FNextClaim{0};
     std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
     std::atomic<bool> FStop{false};
-    std::thread FHelper;
+    std::vector<std::thread> FHelpers;
 };
 
 }  // namespace trace

@@ -9,7 +9,7 @@
 A unit is a header and its source (Forms.h + Forms.cpp). Rules:
   - the layers include downward only: app -> ui -> draw -> toolkit -> Qt;
   - nothing above toolkit/ includes a Qt header;
-  - draw/ uses only the toolkit's runtime, floating-point rules, sine and
+  - draw/ uses only the toolkit's runtime (and its core count), floating-point rules, sine and
     cosine and graphics, never a control, a form or the application;
   - no two units include each other, directly or through others.
 """
@@ -18,7 +18,7 @@ import re
 import sys
 
 LAYERS = ["app", "ui", "draw", "toolkit"]
-DRAW_MAY_USE = {"Runtime", "FloatRules", "SinCos", "Graphics", "Geometry", "VectorItems"}
+DRAW_MAY_USE = {"Runtime", "FloatRules", "SinCos", "Graphics", "Geometry", "VectorItems", "UsableCores"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^>"]+)[>"]', re.M)
 
 
