@@ -59,8 +59,9 @@ unsigned PointStream::Threads()
     return set > 0 ? set : rt::UsableCores();
 }
 
-PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
-    : FPoints(curve, hypotrochoid), FLastStep(lastStep), FLastChunk((lastStep - 1) / kChunkSteps),
+PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep)
+    : FPoints(curve, hypotrochoid), FFirstStep(firstStep), FLastStep(lastStep),
+      FLastChunk((lastStep - firstStep) / kChunkSteps),
       FSlotCount(std::min(std::max<std::int64_t>(kMinSlots, 2 * static_cast<std::int64_t>(Threads())), FLastChunk + 1)),
       FSlots(std::make_unique<Slot[]>(FSlotCount))
 {
@@ -72,7 +73,7 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t la
     FStartY = step1.Y[0];
     FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
     for (std::int64_t i = 0; i < FSlotCount; ++i)
-        FSlots[i].Chunk.Reserve(std::min(kChunkSteps, WholeGroups(lastStep)));
+        FSlots[i].Chunk.Reserve(std::min(kChunkSteps, WholeGroups(lastStep - firstStep + 1)));
     // Helpers for the chunks after the reader's first; no more than there
     // are such chunks.
     const auto helpers = std::min<std::int64_t>(static_cast<std::int64_t>(Threads()) - 1, FLastChunk);
@@ -112,7 +113,7 @@ bool PointStream::TryComputeOne()
     while (c <= FLastChunk && c < FReleased.load() + FSlotCount) {
         if (FNextClaim.compare_exchange_weak(c, c + 1)) {
             Slot& slot = FSlots[static_cast<size_t>(c % FSlotCount)];
-            const std::int64_t first = 1 + c * kChunkSteps;
+            const std::int64_t first = FFirstStep + c * kChunkSteps;
             Compute(first, std::min(kChunkSteps, FLastStep - first + 1), slot.Chunk, true);
             slot.Ready.store(c, std::memory_order_release);
             return true;

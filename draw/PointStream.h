@@ -40,7 +40,12 @@ struct PointChunk {
 class PointStream {
 public:
     // Points of steps 1 ... lastStep.
-    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep);
+    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
+        : PointStream(curve, hypotrochoid, 1, lastStep)
+    {
+    }
+    // Points of steps firstStep ... lastStep, firstStep the first of a group.
+    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep);
     ~PointStream();
     PointStream(const PointStream&) = delete;
     PointStream& operator=(const PointStream&) = delete;
@@ -74,6 +79,7 @@ private:
     void HelperLoop();
 
     TCurvePoints FPoints;
+    std::int64_t FFirstStep;
     std::int64_t FLastStep;
     std::int64_t FReturnFrom = 0;
     std::int32_t FStartX = 0, FStartY = 0;
