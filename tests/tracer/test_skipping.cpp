@@ -47,6 +47,11 @@ const SkipCase kCases[] = {
     // A colour change at every step, or at steps a fraction apart.
     {"a colour change at every step", {10000000, 3, 3}, 0, "-3", 300000, false},
     {"colour changes a fraction apart", {10000000, 3, 3}, 0, "0.5", 300000, false},
+    // The interval 100 exactly: a change at step 101, not at step 100.
+    {"colour changes on whole steps", {10000000, 3, 3}, 0, "4", 608000, false},
+    // Starts at the centre (x wraps by 2^32) and drifts up 0.05 pixels a
+    // step: thousands of steps on the picture, then ever farther off.
+    {"on the picture for a stretch, then off for long", {4294967336.0, 50, 10}, 0, "4", 3000000, true},
     {"many colour changes, fixed colour", {1000, 2.2, 2.2}, 0, "5000", 3000000, true},
 };
 
