@@ -10,10 +10,14 @@ namespace trace {
 
 namespace {
 
-// The parameters of a thread's batch, left uninitialised.
+// A chunk is computed in pieces of this many steps.
+constexpr std::int64_t kPieceSteps = 512;
+static_assert(kPieceSteps % TCurvePoints::kGroup == 0, "every piece starts a group");
+
+// The parameters of a thread's piece, left uninitialised.
 double* ThreadSteps()
 {
-    thread_local const std::unique_ptr<double[]> t(new double[static_cast<size_t>(PointStream::kChunkSteps)]);
+    thread_local const std::unique_ptr<double[]> t(new double[static_cast<size_t>(kPieceSteps)]);
     return t.get();
 }
 
@@ -41,6 +45,7 @@ std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int6
 }
 
 std::atomic<unsigned> gThreads{0};
+
 
 // n rounded up to whole groups of steps.
 std::int64_t WholeGroups(std::int64_t n)
@@ -93,11 +98,21 @@ void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, b
 {
     // Whole groups, as the step-by-step pass computes them; the steps past
     // the n asked for are computed and not used.
+    // In pieces of whole groups that a thread's scratch arrays hold in the
+    // first level cache; the rest of them is never touched.
     const std::int64_t computed = WholeGroups(n);
     double* t = ThreadSteps();
-    StepTable::Instance().Fill(first, computed, t);
-    const auto valid = std::min<std::int64_t>(
-        n, static_cast<std::int64_t>(FPoints.Compute(t, static_cast<size_t>(computed), out.X.get(), out.Y.get())));
+    std::int64_t valid = 0;
+    for (std::int64_t from = 0; from < computed; from += kPieceSteps) {
+        const std::int64_t m = std::min(kPieceSteps, computed - from);
+        StepTable::Instance().Fill(first + from, m, t);
+        const auto ok = static_cast<std::int64_t>(
+            FPoints.Compute(t, static_cast<size_t>(m), out.X.get() + from, out.Y.get() + from));
+        valid = from + ok;
+        if (ok < m)
+            break;
+    }
+    valid = std::min(valid, n);
     out.First = first;
     out.Count = n;
     out.FaultAt = valid < n ? first + valid : -1;
