@@ -64,11 +64,12 @@ unsigned PointStream::Threads()
     return set > 0 ? set : rt::UsableCores();
 }
 
-PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep)
+PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep,
+                         std::vector<PointChunk>* spare)
     : FPoints(curve, hypotrochoid), FFirstStep(firstStep), FLastStep(lastStep),
       FLastChunk((lastStep - firstStep) / kChunkSteps),
       FSlotCount(std::min(std::max<std::int64_t>(kMinSlots, 2 * static_cast<std::int64_t>(Threads())), FLastChunk + 1)),
-      FSlots(std::make_unique<Slot[]>(FSlotCount))
+      FSlots(std::make_unique<Slot[]>(FSlotCount)), FSpare(spare)
 {
     // The start point, which every chunk looks for.
     PointChunk step1;
@@ -77,8 +78,16 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t fi
     FStartX = step1.X[0];
     FStartY = step1.Y[0];
     FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
-    for (std::int64_t i = 0; i < FSlotCount; ++i)
-        FSlots[i].Chunk.Reserve(std::min(kChunkSteps, WholeGroups(lastStep - firstStep + 1)));
+    const std::int64_t room = std::min(kChunkSteps, WholeGroups(lastStep - firstStep + 1));
+    for (std::int64_t i = 0; i < FSlotCount; ++i) {
+        PointChunk& chunk = FSlots[i].Chunk;
+        if (FSpare && !FSpare->empty() && FSpare->back().Room >= room) {
+            chunk = std::move(FSpare->back());
+            FSpare->pop_back();
+        } else {
+            chunk.Reserve(room);
+        }
+    }
     // Helpers for the chunks after the reader's first; no more than there
     // are such chunks.
     const auto helpers = std::min<std::int64_t>(static_cast<std::int64_t>(Threads()) - 1, FLastChunk);
@@ -92,6 +101,9 @@ PointStream::~PointStream()
     FStop.store(true);
     for (std::thread& helper : FHelpers)
         helper.join();
+    if (FSpare)
+        for (std::int64_t i = 0; i < FSlotCount; ++i)
+            FSpare->push_back(std::move(FSlots[i].Chunk));
 }
 
 void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const

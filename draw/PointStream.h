@@ -30,8 +30,10 @@ struct PointChunk {
     std::int64_t FirstReturn = -1;
     // The points, Count of them; room for a whole chunk, left uninitialised.
     std::unique_ptr<std::int32_t[]> X, Y;
+    std::int64_t Room = 0;
     void Reserve(std::int64_t steps)
     {
+        Room = steps;
         X.reset(new std::int32_t[static_cast<size_t>(steps)]);
         Y.reset(new std::int32_t[static_cast<size_t>(steps)]);
     }
@@ -41,11 +43,15 @@ class PointStream {
 public:
     // Points of steps 1 ... lastStep.
     PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
-        : PointStream(curve, hypotrochoid, 1, lastStep)
+        : PointStream(curve, hypotrochoid, 1, lastStep, nullptr)
     {
     }
     // Points of steps firstStep ... lastStep, firstStep the first of a group.
-    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep);
+    // The chunks' arrays come from `spare` where it holds them and go back
+    // to it at the end, for the next stream of the same pass: freeing and
+    // allocating them again would make every core flush its address cache.
+    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep,
+                std::vector<PointChunk>* spare);
     ~PointStream();
     PointStream(const PointStream&) = delete;
     PointStream& operator=(const PointStream&) = delete;
@@ -91,6 +97,7 @@ private:
     std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
     std::atomic<bool> FStop{false};
     std::vector<std::thread> FHelpers;
+    std::vector<PointChunk>* FSpare;
 };
 
 }  // namespace trace

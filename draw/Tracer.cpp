@@ -157,10 +157,11 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
     s.StepCount = 0;
     s.t = 0.0;
     std::int64_t next = 1;
+    std::vector<PointChunk> spare;  // the batches' arrays, from one stretch of batches to the next
     for (;;) {
         if (skip.Usable() && RunSkipping(s, hypotrochoid, skip, next, lastStep))
             break;
-        if (RunBatches(s, hypotrochoid, skip, next, lastStep))
+        if (RunBatches(s, hypotrochoid, skip, next, lastStep, spare))
             break;
     }
     s.t = table.T(s.StepCount + 1);
@@ -171,17 +172,18 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
 namespace {
 // Batches run on until a stretch this long can be left out: starting their
 // threads again costs about as much as computing it.
-constexpr std::int64_t kLeaveBatches = 64 * PointStream::kChunkSteps;
-// Steps in a row that cannot be left out before batches take over.
+constexpr std::int64_t kLeaveBatches = 8 * PointStream::kChunkSteps;
+// Steps computed one group at a time, without a stretch this long left
+// out, before batches take over.
 constexpr std::int64_t kStartBatches = PointStream::kChunkSteps;
 }  // namespace
 
 bool TTrochoidTracer::RunBatches(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next,
-                                 std::int64_t lastStep)
+                                 std::int64_t lastStep, std::vector<PointChunk>& spare)
 {
     const StepTable& table = StepTable::Instance();
     const bool plotting = s.Pass == 1;
-    PointStream stream(FCurve, hypotrochoid, next, lastStep);
+    PointStream stream(FCurve, hypotrochoid, next, lastStep, &spare);
     while (!stream.AtEnd()) {
         const PointChunk& chunk = stream.Next();
         // How many steps of this chunk the pass takes, and how it ends in it:
@@ -267,7 +269,7 @@ bool TTrochoidTracer::RunSkipping(TState& s, bool hypotrochoid, const TSkipAhead
     std::int32_t xs[group], ys[group];
     bool valid[group];
     std::int64_t groupFirst = 0;
-    std::int64_t steady = 0;  // steps in a row that left nothing out
+    std::int64_t steady = 0;  // steps computed since a long stretch was left out
     for (std::int64_t k = next;;) {
         if (steady >= kStartBatches && (k - 1) % group == 0) {
             next = k;
@@ -295,7 +297,7 @@ bool TTrochoidTracer::RunSkipping(TState& s, bool hypotrochoid, const TSkipAhead
             if (plotting)
                 ChangeColorsOver(s, k + 1, k + n);
             k += n + 1;
-            steady = 0;
+            steady = n >= kStartBatches ? 0 : steady + 1;
         } else {
             ++k;
             ++steady;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ColorSchedule.h"
 #include "CurvePoints.h"
@@ -20,6 +21,8 @@
 #include "SkipAhead.h"
 
 namespace trace {
+
+struct PointChunk;
 
 // What the tracer asks while it runs. A live drawing lets the host handle
 // events after every step, so the answers can change in the middle.
@@ -98,7 +101,8 @@ private:
     // From step `next` on, with the batches on every core, up to the end of
     // the pass (true) or a point from which a long stretch can be left out
     // (false, next then the step after it).
-    bool RunBatches(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next, std::int64_t lastStep);
+    bool RunBatches(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next, std::int64_t lastStep,
+                    std::vector<PointChunk>& spare);
     // From step `next` on, one group of steps at a time, leaving out what
     // can be; up to the end of the pass (true) or a stretch near the picture
     // long enough for batches (false, next then the first step of a group).
