@@ -88,12 +88,12 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t fi
             chunk.Reserve(room);
         }
     }
-    // Helpers for the chunks after the reader's first; no more than there
-    // are such chunks.
-    const auto helpers = std::min<std::int64_t>(static_cast<std::int64_t>(Threads()) - 1, FLastChunk);
-    FHelpers.reserve(static_cast<size_t>(std::max<std::int64_t>(helpers, 0)));
-    for (std::int64_t i = 0; i < helpers; ++i)
-        FHelpers.emplace_back([this] { HelperLoop(); });
+    // One helper now, the others as the reader gets on (see Next): a short
+    // pass is over before many threads could have started.
+    FWantedHelpers = static_cast<size_t>(std::max<std::int64_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(Threads()) - 1, FLastChunk), 0));
+    FHelpers.reserve(FWantedHelpers);
+    StartHelper();
 }
 
 PointStream::~PointStream()
@@ -156,8 +156,16 @@ void PointStream::HelperLoop()
             std::this_thread::yield();
 }
 
+void PointStream::StartHelper()
+{
+    if (FHelpers.size() < FWantedHelpers)
+        FHelpers.emplace_back([this] { HelperLoop(); });
+}
+
 const PointChunk& PointStream::Next()
 {
+    if (FNextToRead >= kChunksPerHelper * static_cast<std::int64_t>(FHelpers.size()))
+        StartHelper();
     FReleased.store(FNextToRead);  // the chunk handed out before is done with
     Slot& slot = FSlots[static_cast<size_t>(FNextToRead % FSlotCount)];
     while (slot.Ready.load(std::memory_order_acquire) != FNextToRead)

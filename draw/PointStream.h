@@ -83,6 +83,10 @@ private:
     // Points of steps first ... first + n - 1.
     void Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const;
     void HelperLoop();
+    // Starts another helper, up to the wanted number.
+    void StartHelper();
+    // A helper more each time the reader has had this many chunks more.
+    static constexpr std::int64_t kChunksPerHelper = 16;
 
     TCurvePoints FPoints;
     std::int64_t FFirstStep;
@@ -97,6 +101,7 @@ private:
     std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
     std::atomic<bool> FStop{false};
     std::vector<std::thread> FHelpers;
+    size_t FWantedHelpers = 0;
     std::vector<PointChunk>* FSpare;
 };
 

@@ -269,7 +269,9 @@ bool TTrochoidTracer::RunSkipping(TState& s, bool hypotrochoid, const TSkipAhead
     std::int32_t xs[group], ys[group];
     bool valid[group];
     std::int64_t groupFirst = 0;
-    std::int64_t steady = 0;  // steps computed since a long stretch was left out
+    // Steps computed since a long stretch was left out; a pass starts in
+    // batches, which leave it at the end of a chunk where it can skip.
+    std::int64_t steady = next == 1 ? kStartBatches : 0;
     for (std::int64_t k = next;;) {
         if (steady >= kStartBatches && (k - 1) % group == 0) {
             next = k;
