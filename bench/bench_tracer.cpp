@@ -18,7 +18,11 @@
 
 #include "SinCos.h"
 #include "BenchSupport.h"
+#include "PointStream.h"
+#include "SinCosLimit.h"
+#include "StepTable.h"
 #include "Tracer.h"
+#include "UsableCores.h"
 
 namespace {
 
@@ -29,7 +33,8 @@ struct Curve {
 
 const Curve kCurves[] = {
     {"startup", 280, 120, 75},      // closes after 43,964 steps
-    {"limit", 10000000, 3, 3},     // runs to t > 10000 pi: 31,415,927 steps
+    {"limit", 10000000, 3, 3},     // runs to t > 10000 pi: 31,415,927 steps, all off the picture
+    {"dense", 1000, 2.2, 2.2},     // 31,415,240 steps on the picture
 };
 
 // The picture of the window at its layout size: twice the 1290 x 398 view.
@@ -122,12 +127,46 @@ void DrawCurve(benchmark::State& state, bool fast)
 }
 
 void BM_FastDrawing(benchmark::State& state) { DrawCurve(state, true); }
+
+// Fast drawing on 1, 2, 4 and every usable thread (the second argument).
+void BM_FastDrawingThreads(benchmark::State& state)
+{
+    trace::PointStream::SetThreads(static_cast<unsigned>(state.range(1)));
+    DrawCurve(state, true);
+    state.counters["threads"] = static_cast<double>(trace::PointStream::Threads());
+    trace::PointStream::SetThreads(0);
+}
+
+// The limit those threads could reach: SLEEF's widest sine and cosine of
+// both angles of every step of both passes, and nothing else.
+void BM_SinCosLimit(benchmark::State& state)
+{
+    const Curve& c = kCurves[state.range(0)];
+    const auto threads = static_cast<unsigned>(state.range(1));
+    const std::int64_t steps = trace::StepTable::Instance().LimitStep();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::SinCosLimit(c.R, c.r, steps, threads));
+    state.SetLabel(std::string(c.Name) + " " + bench::SinCosLimitVariant());
+    state.counters["threads"] = static_cast<double>(threads);
+    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(2 * steps) * 1e-9,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
+void ThreadTable(benchmark::internal::Benchmark* b)
+{
+    for (int curve : {2, 1})
+        for (long threads : {1L, 2L, 4L, static_cast<long>(rt::UsableCores())})
+            b->Args({curve, threads});
+}
 void BM_StepByStep(benchmark::State& state) { DrawCurve(state, false); }
 
 }  // namespace
 
 BENCHMARK(BM_BareStepLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastDrawingThreads)->Apply(ThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SinCosLimit)->Apply(ThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StepByStep)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

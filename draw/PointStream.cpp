@@ -2,6 +2,7 @@
 
 #include "PointStream.h"
 #include "StepTable.h"
+#include "UsableCores.h"
 
 #include <algorithm>
 
@@ -9,10 +10,14 @@ namespace trace {
 
 namespace {
 
-// The parameters of a thread's batch, left uninitialised.
+// A chunk is computed in pieces of this many steps.
+constexpr std::int64_t kPieceSteps = 512;
+static_assert(kPieceSteps % TCurvePoints::kGroup == 0, "every piece starts a group");
+
+// The parameters of a thread's piece, left uninitialised.
 double* ThreadSteps()
 {
-    thread_local const std::unique_ptr<double[]> t(new double[static_cast<size_t>(PointStream::kChunkSteps)]);
+    thread_local const std::unique_ptr<double[]> t(new double[static_cast<size_t>(kPieceSteps)]);
     return t.get();
 }
 
@@ -39,6 +44,9 @@ std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int6
     return -1;
 }
 
+std::atomic<unsigned> gThreads{0};
+
+
 // n rounded up to whole groups of steps.
 std::int64_t WholeGroups(std::int64_t n)
 {
@@ -48,9 +56,20 @@ std::int64_t WholeGroups(std::int64_t n)
 
 }  // namespace
 
-PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
-    : FPoints(curve, hypotrochoid), FLastStep(lastStep), FLastChunk((lastStep - 1) / kChunkSteps),
-      FSlotCount(std::min(kMaxSlots, FLastChunk + 1)), FSlots(std::make_unique<Slot[]>(FSlotCount))
+void PointStream::SetThreads(unsigned threads) { gThreads.store(threads); }
+
+unsigned PointStream::Threads()
+{
+    const unsigned set = gThreads.load();
+    return set > 0 ? set : rt::UsableCores();
+}
+
+PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep,
+                         std::vector<PointChunk>* spare)
+    : FPoints(curve, hypotrochoid), FFirstStep(firstStep), FLastStep(lastStep),
+      FLastChunk((lastStep - firstStep) / kChunkSteps),
+      FSlotCount(std::min(std::max<std::int64_t>(kMinSlots, 2 * static_cast<std::int64_t>(Threads())), FLastChunk + 1)),
+      FSlots(std::make_unique<Slot[]>(FSlotCount)), FSpare(spare)
 {
     // The start point, which every chunk looks for.
     PointChunk step1;
@@ -59,28 +78,53 @@ PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t la
     FStartX = step1.X[0];
     FStartY = step1.Y[0];
     FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
-    for (std::int64_t i = 0; i < FSlotCount; ++i)
-        FSlots[i].Chunk.Reserve(std::min(kChunkSteps, WholeGroups(lastStep)));
-    if (FLastChunk > 0)
-        FHelper = std::thread([this] { HelperLoop(); });
+    const std::int64_t room = std::min(kChunkSteps, WholeGroups(lastStep - firstStep + 1));
+    for (std::int64_t i = 0; i < FSlotCount; ++i) {
+        PointChunk& chunk = FSlots[i].Chunk;
+        if (FSpare && !FSpare->empty() && FSpare->back().Room >= room) {
+            chunk = std::move(FSpare->back());
+            FSpare->pop_back();
+        } else {
+            chunk.Reserve(room);
+        }
+    }
+    // One helper now, the others as the reader gets on (see Next): a short
+    // pass is over before many threads could have started.
+    FWantedHelpers = static_cast<size_t>(std::max<std::int64_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(Threads()) - 1, FLastChunk), 0));
+    FHelpers.reserve(FWantedHelpers);
+    StartHelper();
 }
 
 PointStream::~PointStream()
 {
     FStop.store(true);
-    if (FHelper.joinable())
-        FHelper.join();
+    for (std::thread& helper : FHelpers)
+        helper.join();
+    if (FSpare)
+        for (std::int64_t i = 0; i < FSlotCount; ++i)
+            FSpare->push_back(std::move(FSlots[i].Chunk));
 }
 
 void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const
 {
     // Whole groups, as the step-by-step pass computes them; the steps past
     // the n asked for are computed and not used.
+    // In pieces of whole groups that a thread's scratch arrays hold in the
+    // first level cache; the rest of them is never touched.
     const std::int64_t computed = WholeGroups(n);
     double* t = ThreadSteps();
-    StepTable::Instance().Fill(first, computed, t);
-    const auto valid = std::min<std::int64_t>(
-        n, static_cast<std::int64_t>(FPoints.Compute(t, static_cast<size_t>(computed), out.X.get(), out.Y.get())));
+    std::int64_t valid = 0;
+    for (std::int64_t from = 0; from < computed; from += kPieceSteps) {
+        const std::int64_t m = std::min(kPieceSteps, computed - from);
+        StepTable::Instance().Fill(first + from, m, t);
+        const auto ok = static_cast<std::int64_t>(
+            FPoints.Compute(t, static_cast<size_t>(m), out.X.get() + from, out.Y.get() + from));
+        valid = from + ok;
+        if (ok < m)
+            break;
+    }
+    valid = std::min(valid, n);
     out.First = first;
     out.Count = n;
     out.FaultAt = valid < n ? first + valid : -1;
@@ -96,7 +140,7 @@ bool PointStream::TryComputeOne()
     while (c <= FLastChunk && c < FReleased.load() + FSlotCount) {
         if (FNextClaim.compare_exchange_weak(c, c + 1)) {
             Slot& slot = FSlots[static_cast<size_t>(c % FSlotCount)];
-            const std::int64_t first = 1 + c * kChunkSteps;
+            const std::int64_t first = FFirstStep + c * kChunkSteps;
             Compute(first, std::min(kChunkSteps, FLastStep - first + 1), slot.Chunk, true);
             slot.Ready.store(c, std::memory_order_release);
             return true;
@@ -112,8 +156,16 @@ void PointStream::HelperLoop()
             std::this_thread::yield();
 }
 
+void PointStream::StartHelper()
+{
+    if (FHelpers.size() < FWantedHelpers)
+        FHelpers.emplace_back([this] { HelperLoop(); });
+}
+
 const PointChunk& PointStream::Next()
 {
+    if (FNextToRead >= kChunksPerHelper * static_cast<std::int64_t>(FHelpers.size()))
+        StartHelper();
     FReleased.store(FNextToRead);  // the chunk handed out before is done with
     Slot& slot = FSlots[static_cast<size_t>(FNextToRead % FSlotCount)];
     while (slot.Ready.load(std::memory_order_acquire) != FNextToRead)

@@ -150,12 +150,40 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
     std::int64_t lastStep = std::min(table.LimitStep(), FStepLimit);
     if (plotting && s.BatchedCount > 0)
         lastStep = std::min(lastStep, s.BatchedCount);  // both passes take the same steps
-    PointStream stream(FCurve, hypotrochoid, lastStep);
     if (plotting)
         FRecord->NoteKind(1, hypotrochoid ? 0 : 1);
+    const TSkipAhead skip(FCurve, hypotrochoid, FPicture.Width(), FPicture.Height());
 
     s.StepCount = 0;
     s.t = 0.0;
+    std::int64_t next = 1;
+    std::vector<PointChunk> spare;  // the batches' arrays, from one stretch of batches to the next
+    for (;;) {
+        if (skip.Usable() && RunSkipping(s, hypotrochoid, skip, next, lastStep))
+            break;
+        if (RunBatches(s, hypotrochoid, skip, next, lastStep, spare))
+            break;
+    }
+    s.t = table.T(s.StepCount + 1);
+    if (!plotting)
+        s.BatchedCount = s.StepCount;
+}
+
+namespace {
+// Batches run on until a stretch this long can be left out: starting their
+// threads again costs about as much as computing it.
+constexpr std::int64_t kLeaveBatches = 8 * PointStream::kChunkSteps;
+// Steps computed one group at a time, without a stretch this long left
+// out, before batches take over.
+constexpr std::int64_t kStartBatches = PointStream::kChunkSteps;
+}  // namespace
+
+bool TTrochoidTracer::RunBatches(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next,
+                                 std::int64_t lastStep, std::vector<PointChunk>& spare)
+{
+    const StepTable& table = StepTable::Instance();
+    const bool plotting = s.Pass == 1;
+    PointStream stream(FCurve, hypotrochoid, next, lastStep, &spare);
     while (!stream.AtEnd()) {
         const PointChunk& chunk = stream.Next();
         // How many steps of this chunk the pass takes, and how it ends in it:
@@ -215,11 +243,84 @@ void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
             TCurvePoints(FCurve, hypotrochoid).RaiseFault(s.t);
         }
         if (ends)
-            break;
+            return true;
+        if (skip.Usable() && taken > 0) {
+            const std::int64_t last = chunk.First + taken - 1;
+            const std::int64_t n =
+                std::min(skip.Steps(xs[taken - 1], ys[taken - 1], s.StartX, s.StartY), lastStep - last - 1);
+            if (n >= kLeaveBatches) {
+                if (plotting)
+                    ChangeColorsOver(s, last + 1, last + n);
+                next = last + n + 1;
+                return false;
+            }
+        }
     }
-    s.t = table.T(s.StepCount + 1);
-    if (!plotting)
-        s.BatchedCount = s.StepCount;
+    return true;
+}
+
+bool TTrochoidTracer::RunSkipping(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next,
+                                  std::int64_t lastStep)
+{
+    const StepTable& table = StepTable::Instance();
+    const bool plotting = s.Pass == 1;
+    const TCurvePoints points(FCurve, hypotrochoid);
+    constexpr auto group = static_cast<std::int64_t>(TCurvePoints::kGroup);
+    std::int32_t xs[group], ys[group];
+    bool valid[group];
+    std::int64_t groupFirst = 0;
+    // Steps computed since a long stretch was left out; a pass starts in
+    // batches, which leave it at the end of a chunk where it can skip.
+    std::int64_t steady = next == 1 ? kStartBatches : 0;
+    for (std::int64_t k = next;;) {
+        if (steady >= kStartBatches && (k - 1) % group == 0) {
+            next = k;
+            return false;
+        }
+        const std::int64_t first = TCurvePoints::GroupStart(k);
+        if (first != groupFirst) {
+            double t[group];
+            table.Fill(first, group, t);  // computed as the step-by-step pass computes them
+            points.ComputeGroup(t, xs, ys, valid);
+            groupFirst = first;
+        }
+        const auto lane = static_cast<size_t>(k - first);
+        s.StepCount = static_cast<std::int32_t>(k);
+        if (!valid[lane]) {
+            s.t = table.T(k);
+            points.RaiseFault(s.t);
+        }
+        const std::int32_t x = xs[lane], y = ys[lane];
+        TakePoint(s, x, y, k == 1, plotting);
+        if (k >= lastStep || (k >= table.FirstStepBeyondOne() && x == s.StartX && y == s.StartY))
+            return true;
+        const std::int64_t n = std::min(skip.Steps(x, y, s.StartX, s.StartY), lastStep - k - 1);
+        if (n > 0) {
+            if (plotting)
+                ChangeColorsOver(s, k + 1, k + n);
+            k += n + 1;
+            steady = n >= kStartBatches ? 0 : steady + 1;
+        } else {
+            ++k;
+            ++steady;
+        }
+    }
+}
+
+void TTrochoidTracer::ChangeColorsOver(TState& s, std::int64_t from, std::int64_t to)
+{
+    // Each step above the threshold changes the colour once, as a step
+    // taken would (step 1 is never left out).
+    for (std::int64_t j = from; j <= to; ++j) {
+        const double threshold = s.Schedule.Threshold;
+        if (!(static_cast<double>(j) > threshold)) {
+            if (!(threshold < static_cast<double>(to)))
+                return;  // none due up to `to` (nor ever, below a threshold that is not a number)
+            j = static_cast<std::int64_t>(std::floor(threshold)) + 1;
+        }
+        s.StepCount = static_cast<std::int32_t>(j);
+        ChangeColor(s);
+    }
 }
 
 void TTrochoidTracer::ChangeColor(TState& s)

@@ -12,13 +12,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ColorSchedule.h"
 #include "CurvePoints.h"
 #include "CurveRecord.h"
 #include "Graphics.h"
+#include "SkipAhead.h"
 
 namespace trace {
+
+struct PointChunk;
 
 // What the tracer asks while it runs. A live drawing lets the host handle
 // events after every step, so the answers can change in the middle.
@@ -91,8 +95,20 @@ private:
     // Runs one pass step by step; false when the tracer must leave (an
     // invalid kind).
     bool RunPass(TState& s);
-    // The same pass for fast drawing, with the points computed in batches.
+    // The same pass for fast drawing, with the points computed in batches,
+    // leaving out the stretches that can neither plot nor end the pass.
     void RunPassBatched(TState& s, bool hypotrochoid);
+    // From step `next` on, with the batches on every core, up to the end of
+    // the pass (true) or a point from which a long stretch can be left out
+    // (false, next then the step after it).
+    bool RunBatches(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next, std::int64_t lastStep,
+                    std::vector<PointChunk>& spare);
+    // From step `next` on, one group of steps at a time, leaving out what
+    // can be; up to the end of the pass (true) or a stretch near the picture
+    // long enough for batches (false, next then the first step of a group).
+    bool RunSkipping(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next, std::int64_t lastStep);
+    // The colour changes of steps from ... to, which no point is taken at.
+    void ChangeColorsOver(TState& s, std::int64_t from, std::int64_t to);
     void TakePoint(TState& s, std::int32_t x, std::int32_t y, bool firstStep, bool plotting);
     void ChangeColor(TState& s);
     // The picture's record of the plotting pass, which starts now.

@@ -92,6 +92,17 @@ Input ReadInput(const std::uint8_t* data, size_t size)
     c.Curve.d = PickParameter(in);
     c.Width = in.ConsumeIntegralInRange<int>(1, 160);
     c.Height = in.ConsumeIntegralInRange<int>(1, 160);
+    if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+        // A large circle whose wheel runs slowly, started or turning a few
+        // pixels from the picture's edge or the wrapped copy of it: the
+        // stretches fast drawing leaves out end right beside a pixel.
+        c.Curve.R = std::ldexp(1.0, in.ConsumeIntegralInRange<int>(8, 45)) * in.ConsumeFloatingPointInRange<double>(1.0, 2.0);
+        c.Curve.r = c.Curve.R * std::ldexp(in.ConsumeFloatingPointInRange<double>(-1.0, 1.0), -in.ConsumeIntegralInRange<int>(1, 30));
+        const double f = c.Curve.R - c.Curve.r;
+        const double edge = c.Width / 2 + in.ConsumeIntegralInRange<int>(-3, 3) +
+                            (in.ConsumeIntegralInRange<int>(0, 3) == 0 ? 4294967296.0 : 0.0);
+        c.Curve.d = in.ConsumeBool() ? edge - f : f - edge;  // starts at the edge, or turns closest to it
+    }
     c.Curve.cx = c.Width / 2;
     c.Curve.cy = c.Height / 2;
     if (in.ConsumeIntegralInRange<int>(0, 15) == 0)
@@ -107,8 +118,9 @@ Input ReadInput(const std::uint8_t* data, size_t size)
     // Mostly short passes, many of them past the step (1000) from which a
     // return to the start counts; one in five may cross the batches' chunk
     // edges at 4096 and 8192.
-    static constexpr std::int64_t kBounds[] = {400, 400, 1300, 1300, 9000};
-    c.StepLimit = in.ConsumeIntegralInRange<std::int64_t>(1, kBounds[in.ConsumeIntegralInRange<size_t>(0, 4)]);
+    // Now and then long enough for the batches to leave out a long stretch.
+    static constexpr std::int64_t kBounds[] = {400, 400, 1300, 1300, 9000, 9000, 9000, 9000, 9000, 400000};
+    c.StepLimit = in.ConsumeIntegralInRange<std::int64_t>(1, kBounds[in.ConsumeIntegralInRange<size_t>(0, 9)]);
     return c;
 }
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// How many steps of a fast pass can be left out: those that can neither
+// plot a pixel nor end the pass. A step moves the point by at most V
+// pixels in x and in y (the formula's derivative times the step of t), and
+// every computed value lies within Margin of the exact one; so from a point
+// at distance D from every wrapped copy of the picture and from the start
+// pixel, the next floor((D - Margin) / V) steps land on neither.
+//
+// Only for curves whose every step is proven free of faults: finite
+// parameters, coordinates far inside the 64-bit range, angles small enough
+// for the sine routine's error bound. Otherwise Usable() is false and the
+// pass steps through every point.
+
+#include <cstdint>
+
+#include "CurvePoints.h"
+
+namespace trace {
+
+class TSkipAhead {
+public:
+    TSkipAhead(const TCurve& curve, bool hypotrochoid, int width, int height);
+
+    bool Usable() const { return FUsable; }
+    // The steps after the one whose pixel is (x, y) that neither land on the
+    // picture nor on the start pixel (sx, sy); 0 when the pass must not skip.
+    std::int64_t Steps(std::int32_t x, std::int32_t y, std::int32_t sx, std::int32_t sy) const;
+
+private:
+    bool FUsable = false;
+    double FV = 0.0;       // the most pixels a step moves in x or y
+    double FMargin = 0.0;  // pixels, for rounding
+    std::int64_t FWidth, FHeight;
+};
+
+}  // namespace trace

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Fast drawing leaves out the steps that can neither plot a pixel nor end
+// the pass. Whatever it leaves out, the picture, both step counts, the
+// colour changes and every error are those of drawing step by step.
+
+#include "TracerFixture.h"
+
+#include "SkipAhead.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+struct SkipCase {
+    const char* Name;
+    CurveText Text;
+    int Kind;
+    const char* CountText;
+    std::int64_t StepLimit;  // -1: to the end of t
+    bool Plots;              // the picture shows some of it
+};
+
+constexpr double kWrap = 4294967296.0;
+
+// The picture is 2580 x 796 with the curve's origin at its centre.
+const SkipCase kCases[] = {
+    // Every point millions of pixels off the picture, to the end of t.
+    {"the worst case", {10000000, 3, 3}, 0, "4", -1, false},
+    // A circle of radius 1000 about the centre, beyond the top and bottom
+    // for most of each turn and back on the picture in between.
+    {"leaves the picture and comes back", {1000, 2.2, 2.2}, 0, "4", 4000000, true},
+    {"leaves and comes back, epitrochoid", {1100, -2, 3}, 1, "4", 4000000, true},
+    // Starts 7800 pixels right of the centre, swings through the picture
+    // and closes on its start pixel after 31,416 steps.
+    {"returns to its start pixel after a long excursion", {5000, 1000, 3800}, 0, "4", -1, true},
+    // x wraps by 2^32: the circle lies on the picture as if R were 0.
+    {"the 32-bit wrap-around", {kWrap, 0, 50}, 0, "4", -1, true},
+    {"a wrapped copy grazed from outside", {kWrap + 1290 + 60, 0, 62}, 0, "4", -1, true},
+    {"a wrapped copy just missed", {kWrap + 1290 + 60, 0, 58}, 0, "4", -1, false},
+    {"a wrapped copy reached by a slow wheel", {1000 * kWrap, 1e3, 400}, 0, "400", 2000000, true},
+    // Far off the picture, where a stretch could be left out, until x
+    // leaves the 64-bit range after about 2100 steps.
+    {"a fault in a stretch that could be left out", {6e18, 0, -6e18}, 0, "4", -1, false},
+    {"a fault at the first step", {0, 20, 10}, 0, "4", -1, false},
+    // A colour change at every step, or at steps a fraction apart.
+    {"a colour change at every step", {10000000, 3, 3}, 0, "-3", 300000, false},
+    {"colour changes a fraction apart", {10000000, 3, 3}, 0, "0.5", 300000, false},
+    // The interval 100 exactly: a change at step 101, not at step 100.
+    {"colour changes on whole steps", {10000000, 3, 3}, 0, "4", 608000, false},
+    // Starts at the centre (x wraps by 2^32) and drifts up 0.05 pixels a
+    // step: thousands of steps on the picture, then ever farther off.
+    {"on the picture for a stretch, then off for long", {4294967336.0, 50, 10}, 0, "4", 3000000, true},
+    {"many colour changes, fixed colour", {1000, 2.2, 2.2}, 0, "5000", 3000000, true},
+};
+
+}  // namespace
+
+class SkippingTest : public TracerTest {
+protected:
+    struct Result {
+        PictureCopy Picture;
+        std::int32_t Steps[2] = {0, 0};
+        std::string Error;
+        int ColorChanges = 0;
+        double Interval = 0.0;
+        bool Finished = false;
+    };
+    Result DrawCase(const SkipCase& c, bool batched)
+    {
+        ClearPicture();
+        host.KindIndex = c.Kind;
+        host.CountText = c.CountText;
+        Result res;
+        res.Error = Draw(c.Text, batched, c.StepLimit);
+        res.Picture = PictureCopy::Of(picture);
+        res.Steps[0] = stats.Steps[0];
+        res.Steps[1] = stats.Steps[1];
+        res.ColorChanges = stats.ColorChanges;
+        res.Interval = stats.Interval;
+        res.Finished = stats.Finished;
+        return res;
+    }
+};
+
+TEST_F(SkippingTest, GivesThePictureStepsColoursAndErrorsOfStepByStepDrawing)
+{
+    for (const SkipCase& c : kCases) {
+        for (bool autoColor : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (autoColor ? ", automatic colours" : ", fixed colour"));
+            host.Auto = autoColor;
+            const Result stepwise = DrawCase(c, false);
+            const Result fast = DrawCase(c, true);
+            EXPECT_EQ(stepwise.Picture.Lit() > 0, c.Plots) << "the case shows what it is meant to";
+            EXPECT_EQ(fast.Steps[0], stepwise.Steps[0]);
+            EXPECT_EQ(fast.Steps[1], stepwise.Steps[1]);
+            EXPECT_EQ(fast.Error, stepwise.Error);
+            EXPECT_EQ(fast.ColorChanges, stepwise.ColorChanges);
+            EXPECT_EQ(fast.Interval, stepwise.Interval);
+            EXPECT_EQ(fast.Finished, stepwise.Finished);
+            EXPECT_TRUE(fast.Picture == stepwise.Picture) << "the pictures differ";
+        }
+    }
+}
+
+// What may be left out, seen from single points.
+TEST(SkipAheadTest, LeavesOutOnlyWhatCanReachNeitherThePictureNorTheStart)
+{
+    // A slow wheel: each step moves the point by about 0.006 pixels.
+    const trace::TSkipAhead slow({10000000, 3, 3, 50, 50}, true, 100, 100);
+    ASSERT_TRUE(slow.Usable());
+    struct Point {
+        const char* Name;
+        std::int32_t X, Y, StartX, StartY;
+        std::int64_t AtLeast, AtMost;
+    };
+    const Point points[] = {
+        {"on the picture", 50, 50, 5000, 5000, 0, 0},
+        {"at its last column", 99, 50, 5000, 5000, 0, 0},
+        {"four pixels right of it, within the rounding margin", 103, 50, 5000, 5000, 0, 0},
+        {"a thousand pixels right", 1099, 50, 100000, 5000, 100000, 200000},
+        {"a thousand pixels left", -1000, 50, 100000, 5000, 100000, 200000},
+        {"a thousand below, x on the picture", 50, 1099, 100000, 100000, 100000, 200000},
+        {"far off, beside the start pixel", 100000, 50, 100001, 50, 0, 0},
+        {"one left of the picture, wrapped", -1, 50, 100000, 5000, 0, 0},
+        {"beside the start pixel across the wrap", INT32_MAX, 50, INT32_MIN, 50, 0, 0},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.Name);
+        const std::int64_t n = slow.Steps(p.X, p.Y, p.StartX, p.StartY);
+        EXPECT_GE(n, p.AtLeast);
+        EXPECT_LE(n, p.AtMost);
+    }
+    // Halfway round the wrap: about 2^31 pixels from either copy.
+    const std::int64_t half = slow.Steps(INT32_MIN + 50, 50, 50, 50);
+    EXPECT_GT(half, 300000000000LL);
+    EXPECT_LT(half, 400000000000LL);
+}
+
+TEST(SkipAheadTest, CurvesWhoseStepsCouldFaultAreNeverLeftOut)
+{
+    const struct {
+        const char* Name;
+        trace::TCurve Curve;
+        bool Usable;
+    } curves[] = {
+        {"an ordinary curve", {280, 120, 75, 0, 0}, true},
+        {"R = 0: the wheel ratio is infinite", {0, 20, 10, 0, 0}, false},
+        {"coordinates that leave the 64-bit range", {6e18, 0, -6e18, 0, 0}, false},
+        {"d not a number", {280, 120, NAN, 0, 0}, false},
+        {"angles beyond the sine's error bound", {1e-6, 1e3, 10, 0, 0}, false},
+        {"far but safe", {1e15, 1, 1, 0, 0}, true},
+    };
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(trace::TSkipAhead(c.Curve, true, 100, 100).Usable(), c.Usable);
+    }
+}
