@@ -14,7 +14,7 @@
 //   worst case     R 10000000, r 3, d 3: 31.4 million steps, none near the picture
 //   1000 rounds    the generator's 1000 curves at the 4K picture size
 //
-// Each case is saved on 1, 2, 4 and all usable threads (the second
+// Each case is saved on 1, 2, 4 and all usable threads (the first
 // argument; 0 for all), the same file on each.
 //
 //   build/bench/bench/rollbild_svg_bench
@@ -110,9 +110,9 @@ TPicture& PictureOf(int index)
 
 void BM_SaveSvg(benchmark::State& state)
 {
-    const Case& c = kCases[state.range(0)];
-    TPicture& picture = PictureOf(static_cast<int>(state.range(0)));
-    const auto threads = static_cast<unsigned>(state.range(1));
+    const Case& c = kCases[state.range(1)];
+    TPicture& picture = PictureOf(static_cast<int>(state.range(1)));
+    const auto threads = static_cast<unsigned>(state.range(0));
     svg::SetLayerThreads(threads);
     QTemporaryDir dir;
     const QString svg = dir.filePath("bild.svg"), png = dir.filePath("bild.png");
@@ -125,8 +125,8 @@ void BM_SaveSvg(benchmark::State& state)
     QFile saved(svg);
     saved.open(QIODevice::ReadOnly);
     const QByteArray bytes = saved.readAll();
-    if (firstCase != state.range(0)) {
-        firstCase = static_cast<int>(state.range(0));
+    if (firstCase != state.range(1)) {
+        firstCase = static_cast<int>(state.range(1));
         firstBytes = bytes;
     }
     state.counters["same_bytes"] = bytes == firstBytes ? 1 : 0;
@@ -168,7 +168,13 @@ void BM_SaveSvg(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SaveSvg)->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {1, 2, 4, 0}})->ArgNames({"case", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The thread counts of one case one after the other, so that its picture is drawn once.
+BENCHMARK(BM_SaveSvg)
+    ->ArgsProduct({{1, 2, 4, 0}, benchmark::CreateDenseRange(0, 5, 1)})
+    ->ArgNames({"threads", "case"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv)
 {
