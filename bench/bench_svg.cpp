@@ -12,16 +12,22 @@
 //                  screen (a picture of 3188 x 1508)
 //   171 curves     the generator's 171 curves at the 4K picture size
 //   worst case     R 10000000, r 3, d 3: 31.4 million steps, none near the picture
+//   1000 rounds    the generator's 1000 curves at the 4K picture size
 //
-//   build/bench/rollbild_svg_bench
+// Each case is saved on 1, 2, 4 and all usable threads (the first
+// argument; 0 for all), the same file on each.
+//
+//   build/bench/bench/rollbild_svg_bench
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "BenchSupport.h"
@@ -29,7 +35,9 @@
 #include "Graphics.h"
 #include "Runtime.h"
 #include "SvgFiles.h"
+#include "SvgThreads.h"
 #include "Tracer.h"
+#include "UsableCores.h"
 
 namespace {
 
@@ -47,6 +55,7 @@ const Case kCases[] = {
     {"minute", 3188, 1508, 11, 0, 0, 0},
     {"171 curves", 7668, 3828, 170, 0, 0, 0},
     {"worst case", 7668, 3828, -1, 10000000, 3, 3},
+    {"1000 rounds", 7668, 3828, 1000, 0, 0, 0},
 };
 
 class Host : public bench::FastHost {
@@ -85,15 +94,42 @@ void DrawPicture(TBitmap& bitmap, const Case& c)
     }
 }
 
+// The picture of the case measured last, kept for its other thread counts.
+TPicture& PictureOf(int index)
+{
+    static std::unique_ptr<TPicture> picture;
+    static int drawn = -1;
+    if (drawn != index) {
+        picture.reset();
+        picture = std::make_unique<TPicture>();
+        DrawPicture(picture->Bitmap(), kCases[index]);
+        drawn = index;
+    }
+    return *picture;
+}
+
 void BM_SaveSvg(benchmark::State& state)
 {
-    const Case& c = kCases[state.range(0)];
-    TPicture picture;
-    DrawPicture(picture.Bitmap(), c);
+    const Case& c = kCases[state.range(1)];
+    TPicture& picture = PictureOf(static_cast<int>(state.range(1)));
+    const auto threads = static_cast<unsigned>(state.range(0));
+    svg::SetLayerThreads(threads);
     QTemporaryDir dir;
     const QString svg = dir.filePath("bild.svg"), png = dir.filePath("bild.png");
     for (auto _ : state)
         picture.SaveToFile(svg.toStdString());
+    // Every thread count should write the bytes of the first one measured:
+    // 1 where it does.
+    static int firstCase = -1;
+    static QByteArray firstBytes;
+    QFile saved(svg);
+    saved.open(QIODevice::ReadOnly);
+    const QByteArray bytes = saved.readAll();
+    if (firstCase != state.range(1)) {
+        firstCase = static_cast<int>(state.range(1));
+        firstBytes = bytes;
+    }
+    state.counters["same_bytes"] = bytes == firstBytes ? 1 : 0;
     picture.SaveToFile(png.toStdString());
     const double svgKb = static_cast<double>(QFileInfo(svg).size()) / 1024.0;
     state.counters["svg_kB"] = svgKb;
@@ -125,12 +161,20 @@ void BM_SaveSvg(benchmark::State& state)
     state.counters["pen_up_allowed"] = allowed;
     state.counters["layer_pen_up"] = mostUp.PenUp;
     state.counters["layer_pen_down"] = mostUp.PenDown;
+    state.counters["threads"] = threads != 0 ? threads : rt::UsableCores();
     state.SetLabel(c.Name);
+    svg::SetLayerThreads(0);
 }
 
 }  // namespace
 
-BENCHMARK(BM_SaveSvg)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The thread counts of one case one after the other, so that its picture is drawn once.
+BENCHMARK(BM_SaveSvg)
+    ->ArgsProduct({{1, 2, 4, 0}, benchmark::CreateDenseRange(0, 5, 1)})
+    ->ArgNames({"threads", "case"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -193,6 +193,8 @@ private:
             return static_cast<std::int64_t>(f.First + sources[vertex]) - (fromBefore ? 1 : 0);
         };
         FLit.assign(f.Last - f.First + 1, 0);
+        if (f.LineSize < 2)
+            return;  // no line left (its points fell together): it lights nothing
         size_t from = 0;  // the last point kept for a step before the one looked at
         for (size_t k = f.First; k <= f.Last; ++k) {
             const auto step = static_cast<std::int64_t>(k);

@@ -2,6 +2,7 @@
 
 #include "SvgWriter.h"
 #include "SvgLayers.h"
+#include "SvgThreads.h"
 
 #include <string>
 #include <vector>
@@ -77,8 +78,10 @@ std::string SvgOfPicture(int width, int height, const std::uint32_t* pixels, con
     const svg::TPictureView picture{width, height, pixels};
     const std::vector<TCurveParts> curves = CurvesOf(entries);
     std::vector<std::string> layers(curves.size());
-    for (size_t i = 0; i < curves.size(); ++i)
-        layers[i] = CurveLayer(picture, curves[i], static_cast<int>(i) + 1);
+    // The replay of each curve's record is most of a save's work: the
+    // layers are built on every core, then written in drawing order.
+    svg::ForEachIndex(curves.size(),
+                      [&](size_t i) { layers[i] = CurveLayer(picture, curves[i], static_cast<int>(i) + 1); });
 
     const std::string w = std::to_string(width), h = std::to_string(height);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -86,9 +89,16 @@ std::string SvgOfPicture(int width, int height, const std::uint32_t* pixels, con
                       "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
                       "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" version=\"1.1\" width=\"" +
                       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
-    out += BackgroundLayer(entries);
+    const std::string background = BackgroundLayer(entries);
+    size_t size = out.size() + background.size() + 8;
     for (const std::string& layer : layers)
+        size += layer.size();
+    out.reserve(size);
+    out += background;
+    for (std::string& layer : layers) {
         out += layer;
+        std::string().swap(layer);
+    }
     out += "</svg>\n";
     return out;
 }

@@ -265,3 +265,22 @@ TEST(StrokesOfSteps, ACurveNearAPixelsEdgeBendsTowardItsCentre)
 }
 
 }  // namespace
+
+// Two neighbouring steps whose points lie on the edge between their
+// pixels, one point in centi-pixels: their line falls together to nothing,
+// which lights no pixel, so each becomes a dot. The planner must not look
+// at the points of a line it has dropped (memory past the strokes' end: a
+// sanitizer build stops there, and a plain one planned by whatever lay
+// there, so that the same picture could give either of two files).
+TEST(StrokesOfSteps, StepsWhosePointsFallTogetherBecomeDots)
+{
+    const std::vector<TStep> steps{AfterAJump(Seen(10, 10, 11.0, 10.5, kRed)), Seen(11, 10, 11.0, 10.5, kRed),
+                                   AfterAJump(Seen(20, 10, 20.5, 10.5, kBlue))};
+    const TStrokes strokes = svg::StrokesOfSteps(steps);
+    ExpectEverySeenStepDrawnOnce(steps, strokes);
+    ASSERT_EQ(strokes.Fragments.size(), 3u);
+    for (const TFragment& f : strokes.Fragments) {
+        EXPECT_TRUE(f.Dot) << "step " << f.First;
+        EXPECT_EQ(f.LineSize, 0u);
+    }
+}
