@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -104,6 +105,25 @@ void PictureCommandsTest::SaveAs(const QString& path)
 {
     seam.SaveFileName = path.toStdString();
     Click(form->Button7);
+}
+
+bool PictureCommandsTest::SaveAsWithRoomFor(const QString& path, rlim_t bytes)
+{
+    struct rlimit limit{}, before{};
+    if (getrlimit(RLIMIT_FSIZE, &before) != 0)
+        return false;
+    limit = before;
+    limit.rlim_cur = bytes;
+    // A write beyond the limit then fails with EFBIG instead of ending the process.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::signal(SIGXFSZ, previous);
+        return false;
+    }
+    SaveAs(path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    return true;
 }
 
 void PictureCommandsTest::UseLiveDrawing()

@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/resource.h>
+
 inline const std::string kSaveFailed = "Konnte Datei nicht speichern!";
 inline const std::string kCopied = "Die Grafik wurde in die Zwischenablage kopiert!";
 
@@ -51,6 +53,9 @@ protected:
     void SelectRow(TColorListBox* box, int row);
     // Saves through the dialog, answered with this name.
     void SaveAs(const QString& path);
+    // Saves so while the process may write files of at most `bytes` bytes,
+    // as on a disk that runs out of room; false when the limit cannot be set.
+    bool SaveAsWithRoomFor(const QString& path, rlim_t bytes);
     // Switches the drawings to live ones; the switch itself draws a short curve.
     void UseLiveDrawing();
     // Runs `action` once from the pump of a live drawing, in the middle of

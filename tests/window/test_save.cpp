@@ -23,10 +23,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <optional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 struct FormatCase {
@@ -277,17 +275,8 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
     const PictureCopy picture = CopyOfPicture();
 
     if (c.Kind == FailKind::NoRoomForTheWholeFile) {
-        // As on a full disk: no file of this process grows beyond 1 KB
-        // while it saves, and a write beyond fails instead of a signal.
-        struct rlimit limit{}, before{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        limit = before;
-        limit.rlim_cur = 1024;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        SaveAs(target);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
+        // As on a full disk: no file of this process grows beyond 1 KB.
+        ASSERT_TRUE(SaveAsWithRoomFor(target, 1024));
     } else {
         SaveAs(target);
     }

@@ -26,10 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <functional>
 #include <set>
-#include <sys/resource.h>
 
 class PictureSaveSvgTest;
 
@@ -415,15 +413,7 @@ TEST_P(PictureSaveSvgFailureTest, SaysItCouldNotSaveAndLosesNothing)
     QString target = dir.filePath("bild.svg");
     if (GetParam().NoRoom) {
         WriteAll(target, old);
-        struct rlimit limit{}, before{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        limit = before;
-        limit.rlim_cur = 4096;  // the start-up picture's file is larger
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        SaveAs(target);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
+        ASSERT_TRUE(SaveAsWithRoomFor(target, 4096));  // the start-up picture's file is larger
         EXPECT_EQ(ReadAll(target), old);
         EXPECT_EQ(Entries(dir.path()), QStringList{"bild.svg"});
     } else {

@@ -9,9 +9,7 @@
 #include "SvgThreads.h"
 #include "UsableCores.h"
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -135,15 +133,7 @@ TEST_F(SvgThreadsTest, FailedSaveOnSeveralThreadsKeepsTheOldFile)
     const QString target = dir.filePath("bild.svg");
     WriteAll(target, old);
     svg::SetLayerThreads(3);
-    struct rlimit limit{}, before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    limit = before;
-    limit.rlim_cur = 4096;  // the picture's file is far larger
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    SaveAs(target);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(SaveAsWithRoomFor(target, 4096));  // the picture's file is far larger
     EXPECT_EQ(ReadAll(target), old);
     EXPECT_EQ(Entries(dir.path()), QStringList{"bild.svg"});
     EXPECT_EQ(seam.Messages, std::vector<std::string>{kSaveFailed});
