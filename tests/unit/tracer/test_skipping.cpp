@@ -7,6 +7,7 @@
 #include "TracerFixture.h"
 
 #include "SkipAhead.h"
+#include "SvgWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -66,6 +67,9 @@ protected:
         int ColorChanges = 0;
         double Interval = 0.0;
         bool Finished = false;
+        // The picture as a vector file: it replays the curve's record, so it
+        // shows the colour changes the record noted, step by step.
+        std::string Svg;
     };
     Result DrawCase(const SkipCase& c, bool batched)
     {
@@ -80,6 +84,7 @@ protected:
         res.ColorChanges = stats.ColorChanges;
         res.Interval = stats.Interval;
         res.Finished = stats.Finished;
+        res.Svg = SvgOfPicture(picture.Width(), picture.Height(), picture.Bits(), picture.Entries());
         return res;
     }
 };
@@ -100,6 +105,7 @@ TEST_F(SkippingTest, GivesThePictureStepsColoursAndErrorsOfStepByStepDrawing)
             EXPECT_EQ(fast.Interval, stepwise.Interval);
             EXPECT_EQ(fast.Finished, stepwise.Finished);
             EXPECT_TRUE(fast.Picture == stepwise.Picture) << "the pictures differ";
+            EXPECT_TRUE(fast.Svg == stepwise.Svg) << "the curves' records differ";
         }
     }
 }
