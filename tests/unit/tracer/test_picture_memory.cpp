@@ -187,6 +187,16 @@ bool ResetPeak()
     return static_cast<bool>(clear.flush());
 }
 
+// AddressSanitizer keeps a shadow of an eighth of the memory it watches; a
+// change of size can bring the shadow of the whole picture in (measured: a
+// peak of 16.4 MB for a 117 MB picture made 20 columns wider, 14.3 MB of
+// it the shadow). A second buffer would still add eight times that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerShadowEighths = 1;
+#else
+constexpr long kSanitizerShadowEighths = 0;
+#endif
+
 // A large picture changes its size without a second buffer for the moment
 // of the change, as the drawing command does after the window's size
 // changed: a few rows or columns more or fewer raise the peak memory by
@@ -211,7 +221,8 @@ TEST_F(PictureMemoryTest, AChangeOfSizeTakesNoSecondBuffer)
         const long before = ResidentKb();
         picture.SetSize(r.Width, r.Height);
         picture.WritePixel(r.Width - 1, r.Height - 1, 0xFFFFFFFFu);
-        EXPECT_LT(PeakKb() - before, pictureKb / 10) << "a second buffer of " << pictureKb << " kB";
+        EXPECT_LT(PeakKb() - before, pictureKb / 10 + kSanitizerShadowEighths * pictureKb / 8)
+            << "a second buffer of " << pictureKb << " kB";
     }
 }
 
