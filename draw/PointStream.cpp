@@ -164,13 +164,20 @@ void PointStream::StartHelper()
 
 const PointChunk& PointStream::Next()
 {
-    if (FNextToRead >= kChunksPerHelper * static_cast<std::int64_t>(FHelpers.size()))
-        StartHelper();
     FReleased.store(FNextToRead);  // the chunk handed out before is done with
     Slot& slot = FSlots[static_cast<size_t>(FNextToRead % FSlotCount)];
-    while (slot.Ready.load(std::memory_order_acquire) != FNextToRead)
-        if (!TryComputeOne())
-            std::this_thread::yield();
+    if (slot.Ready.load(std::memory_order_acquire) != FNextToRead) {
+        // The helpers fall behind the reader: one more, at most one every
+        // kChunksPerHelper chunks. Where the reader is the slower, threads
+        // beyond those it keeps busy would only wait, and slow it down.
+        if (FNextToRead >= FNextHelperAt) {
+            StartHelper();
+            FNextHelperAt = FNextToRead + kChunksPerHelper;
+        }
+        while (slot.Ready.load(std::memory_order_acquire) != FNextToRead)
+            if (!TryComputeOne())
+                std::this_thread::yield();
+    }
     ++FNextToRead;
     return slot.Chunk;
 }

@@ -71,7 +71,9 @@ public:
     static_assert(kChunkSteps % TCurvePoints::kGroup == 0, "every chunk starts a group");
 
 private:
-    struct Slot {
+    // Each on a cache line of its own, and so are the counters below: the
+    // reader and the helpers write them from different cores.
+    struct alignas(64) Slot {
         PointChunk Chunk;
         std::atomic<std::int64_t> Ready{-1};  // index of the chunk the slot holds
     };
@@ -85,7 +87,8 @@ private:
     void HelperLoop();
     // Starts another helper, up to the wanted number.
     void StartHelper();
-    // A helper more each time the reader has had this many chunks more.
+    // A helper more at most each time the reader has had this many chunks
+    // more, and only where it had to wait for one.
     static constexpr std::int64_t kChunksPerHelper = 16;
 
     TCurvePoints FPoints;
@@ -95,11 +98,12 @@ private:
     std::int32_t FStartX = 0, FStartY = 0;
     std::int64_t FLastChunk;
     std::int64_t FNextToRead = 0;
+    std::int64_t FNextHelperAt = kChunksPerHelper;  // the first chunk that may start one more
     std::int64_t FSlotCount;  // no more than the pass has chunks
     std::unique_ptr<Slot[]> FSlots;
-    std::atomic<std::int64_t> FNextClaim{0};
-    std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
-    std::atomic<bool> FStop{false};
+    alignas(64) std::atomic<std::int64_t> FNextClaim{0};
+    alignas(64) std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
+    alignas(64) std::atomic<bool> FStop{false};
     std::vector<std::thread> FHelpers;
     size_t FWantedHelpers = 0;
     std::vector<PointChunk>* FSpare;
