@@ -71,9 +71,7 @@ public:
     static_assert(kChunkSteps % TCurvePoints::kGroup == 0, "every chunk starts a group");
 
 private:
-    // Each on a cache line of its own, and so are the counters below: the
-    // reader and the helpers write them from different cores.
-    struct alignas(64) Slot {
+    struct Slot {
         PointChunk Chunk;
         std::atomic<std::int64_t> Ready{-1};  // index of the chunk the slot holds
     };
@@ -101,9 +99,9 @@ private:
     std::int64_t FNextHelperAt = kChunksPerHelper;  // the first chunk that may start one more
     std::int64_t FSlotCount;  // no more than the pass has chunks
     std::unique_ptr<Slot[]> FSlots;
-    alignas(64) std::atomic<std::int64_t> FNextClaim{0};
-    alignas(64) std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
-    alignas(64) std::atomic<bool> FStop{false};
+    std::atomic<std::int64_t> FNextClaim{0};
+    std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
+    std::atomic<bool> FStop{false};
     std::vector<std::thread> FHelpers;
     size_t FWantedHelpers = 0;
     std::vector<PointChunk>* FSpare;
