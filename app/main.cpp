@@ -2,23 +2,20 @@
 
 // Rollbild: draws rolling-circle curves.
 
-#include "Application.h"
-#include "MainForm.h"
+#include "MainWindow.h"
+#include "ToolkitStart.h"
 
 int main(int argc, char** argv)
 {
-    // Rollbild takes no command line. The toolkit sees the program's name
-    // alone, so no argument (-reverse, -style, -platform ...) changes it.
+    // Rollbild takes no command line. Qt sees the program's name alone, so
+    // no argument (-reverse, -style, -platform ...) changes it.
     char fallbackName[] = "rollbild";
     char* programName[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int programNameCount = 1;
-    TApplication application(programNameCount, programName);  // the runtime and the toolkit
-    RequireDerivedFormResource = true;
-    Application->SetScaled(true);
-    Application->SetDesktopId(ROLLBILD_APP_ID);
-    if (!Application->Initialize())
+    ToolkitStart toolkit(programNameCount, programName, ROLLBILD_APP_ID);
+    if (!toolkit.started())
         return 1;
-    Application->CreateForm(frmMainForm);
-    Application->Run();
-    return Application->EndProcess(0);
+    MainWindow window;
+    window.showCentred();
+    return toolkit.endProcess(toolkit.run());
 }

@@ -15,12 +15,12 @@ namespace bench {
 class FastHost : public trace::TTracerHost {
 public:
     bool Fast = true;
-    int Kind() override { return 0; }
+    std::optional<trace::TCurveKind> Kind() override { return trace::TCurveKind::Hypotrochoid; }
     void ResetKind() override {}
     bool FastDraw() override { return Fast; }
     bool AutoColor() override { return true; }
     TColor PenColor() override { return 0; }
-    std::string ColorChangeText() override { return "4"; }
+    std::optional<std::int32_t> ColorChanges() override { return 4; }
     void ProcessMessages() override {}
     bool Terminated() override { return false; }
     void SetPictureVisible(bool) override {}

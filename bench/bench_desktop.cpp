@@ -150,7 +150,7 @@ bool WaitForWindows(Desktop& desktop, pid_t pid, int count)
 double SaveThroughTheDialog(RollbildOnX11& user, pid_t pid, const std::string& path)
 {
     Desktop& desktop = user.X();
-    user.Click("Button7");  // "Grafik speichern"
+    user.Click(&MainWindow::saveButton);  // "Grafik speichern"
     if (!WaitForWindows(desktop, pid, 2))
         return -1;
     // A bare name: the dialog opens in the folder the program runs in (the
@@ -180,7 +180,7 @@ bool MeasureRollbild(const std::string& display, const QTemporaryDir& dir, int r
     f.RssStart.push_back(RssMiB(program.Pid));
 
     Clock::time_point from = Clock::now();
-    user.Click("Button6");  // "Grafik kopieren"
+    user.Click(&MainWindow::copyButton);  // "Grafik kopieren"
     f.Copy.push_back(SecondsToLastTick(program.Pid, from, &cpu));
     f.CopyCpu.push_back(cpu);
     f.RssCopy.push_back(RssMiB(program.Pid));
@@ -198,10 +198,10 @@ bool MeasureRollbild(const std::string& display, const QTemporaryDir& dir, int r
     // The first clear takes new pixels while the clipboard still holds the
     // copied ones; the second finds the picture's pixels its own.
     from = Clock::now();
-    user.Click("Button4");  // "Grafik löschen"
+    user.Click(&MainWindow::clearButton);  // "Grafik löschen"
     f.Clear.push_back(SecondsToLastTick(program.Pid, from));
     from = Clock::now();
-    user.Click("Button4");
+    user.Click(&MainWindow::clearButton);
     f.ClearAgain.push_back(SecondsToLastTick(program.Pid, from));
     return f.Copy.back() >= 0 && f.Clear.back() >= 0 && f.ClearAgain.back() >= 0;
 }
@@ -290,12 +290,12 @@ double PeakOverSteady(const std::string& display, Desktop& desktop, const QTempo
             if (SaveThroughTheDialog(user, pid, dir.filePath(step.FileName).toStdString()) < 0)
                 return -1;
         } else if (step.Generator) {
-            user.Click("Button1");  // "Start der automatische Erzeugung"
+            user.Click(&MainWindow::startGeneratorButton);  // "Start der automatische Erzeugung"
             SecondsToLastTick(pid, Clock::now());
-            user.Click("Button2");  // "Stop der automatische Erzeugung"
+            user.Click(&MainWindow::stopGeneratorButton);  // "Stop der automatische Erzeugung"
             SecondsToLastTick(pid, Clock::now());
         } else {
-            user.Click("Button3");  // "Start"
+            user.Click(&MainWindow::drawButton);  // "Start"
             SecondsToLastTick(pid, Clock::now());
         }
         kill(pid, SIGTERM);  // /usr/bin/time reports when its program has ended

@@ -32,9 +32,9 @@ void TTrochoidTracer::DrawCurve()
         try {
             // A fast pass handles no events, so nothing it reads can change
             // while it runs: its points can be computed ahead in batches.
-            const int kind = FHost.Kind();
-            if (FBatched && FHost.FastDraw() && (kind == 0 || kind == 1) && !FHost.Terminated())
-                RunPassBatched(state, kind == 0);
+            const std::optional<TCurveKind> kind = FHost.Kind();
+            if (FBatched && FHost.FastDraw() && kind && !FHost.Terminated())
+                RunPassBatched(state, *kind == TCurveKind::Hypotrochoid);
             else
                 goOn = RunPass(state);
         } catch (...) {
@@ -107,11 +107,12 @@ bool TTrochoidTracer::RunPass(TState& s)
     s.t = 0.0;
     for (;;) {
         ++s.StepCount;
-        const int kind = FHost.Kind();
-        if (kind != 0 && kind != 1) {
+        const std::optional<TCurveKind> kindShown = FHost.Kind();
+        if (!kindShown) {
             FHost.ResetKind();
             return false;
         }
+        const int kind = *kindShown == TCurveKind::Hypotrochoid ? 0 : 1;
         const std::int64_t first = TCurvePoints::GroupStart(s.StepCount);
         if (group.First != first || group.Kind != kind) {
             if (plotting && group.Kind != kind)
@@ -340,10 +341,9 @@ void TTrochoidTracer::EndPass(TState& s)
     if (FHost.FastDraw())
         FHost.SetPictureVisible(true);
     double interval = s.StepCount / kRampPeriod;
-    std::int32_t n = 0;
-    if (TryStrToInt(FHost.ColorChangeText(), n)) {
-        if (n != 0)
-            interval = interval / n;
+    if (const std::optional<std::int32_t> n = FHost.ColorChanges()) {
+        if (*n != 0)
+            interval = interval / *n;
         else
             interval = 1.0;
         if (interval < 1.0)

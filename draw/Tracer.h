@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,22 +25,26 @@ namespace trace {
 
 struct PointChunk;
 
+enum class TCurveKind { Hypotrochoid, Epitrochoid };
+
 // What the tracer asks while it runs. A live drawing lets the host handle
 // events after every step, so the answers can change in the middle.
 class TTracerHost {
 public:
     virtual ~TTracerHost() = default;
-    // The kind selector's item index (0 hypotrochoid, 1 epitrochoid), at every step.
-    virtual int Kind() = 0;
-    // Sets the kind selector to the first kind, after it held another index.
+    // The kind the kind choice holds, at every step; none when it holds no
+    // kind (the tracer then resets it and ends the drawing).
+    virtual std::optional<TCurveKind> Kind() = 0;
+    // Sets the kind choice to the first kind, after it held none.
     virtual void ResetKind() = 0;
     // Fast drawing: no events are handled until the drawing is over.
     virtual bool FastDraw() = 0;
     // At every colour change: the automatic colour ramp or the pen colour.
     virtual bool AutoColor() = 0;
     virtual TColor PenColor() = 0;
-    // At the end of every pass: the colour-change count's text.
-    virtual std::string ColorChangeText() = 0;
+    // At the end of every pass: the colour-change count, none when its
+    // field holds no whole number.
+    virtual std::optional<std::int32_t> ColorChanges() = 0;
     // After every step of a live drawing.
     virtual void ProcessMessages() = 0;
     virtual bool Terminated() = 0;

@@ -33,12 +33,22 @@ public:
     TColor Pen = 0;
     std::string CountText;
 
-    int Kind() override { return KindIndex; }
+    std::optional<trace::TCurveKind> Kind() override
+    {
+        if (KindIndex == 0 || KindIndex == 1)
+            return KindIndex == 0 ? trace::TCurveKind::Hypotrochoid : trace::TCurveKind::Epitrochoid;
+        return std::nullopt;
+    }
     void ResetKind() override { KindIndex = 0; }
     bool FastDraw() override { return true; }
     bool AutoColor() override { return Auto; }
     TColor PenColor() override { return Pen; }
-    std::string ColorChangeText() override { return CountText; }
+    // The count as the window reads its field's text.
+    std::optional<std::int32_t> ColorChanges() override
+    {
+        std::int32_t n = 0;
+        return TryStrToInt(CountText, n) ? std::optional<std::int32_t>(n) : std::nullopt;
+    }
     void ProcessMessages() override {}
     bool Terminated() override { return false; }
     void SetPictureVisible(bool) override {}

@@ -139,7 +139,7 @@ bool CompressJpeg(JpegState& state, const QImage& image)
 
 }  // namespace
 
-void EncodeJpeg(const QImage& picture, QIODevice& device)
+void EncodeJpeg(const QImage& picture, QIODevice& device, const std::string&)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);  // as it is when it is already
     const auto buffer = std::make_unique<JOCTET[]>(kJpegChunk);

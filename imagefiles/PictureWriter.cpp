@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "PictureWriter.h"
-#include "Encoders.h"
+#include "PictureFormats.h"
 #include "Runtime.h"
 
 #include <QBuffer>
@@ -13,29 +13,14 @@
 
 namespace {
 
-// The save table's formats. Their writers store any size they accept in
-// full and fail on one they cannot store; JPEG's loss is its nature and
-// the table's choice.
-bool IsTableFormat(const std::string& format)
+// Further formats, with Qt's writer of that name.
+void EncodeWithQt(const QImage& image, const std::string& format, QIODevice& device)
 {
-    return format == "PNG" || format == "XPM" || format == "BMP" || format == "JPEG" || format == "TIFF";
-}
-
-void Configure(QImageWriter& writer, const std::string& format)
-{
+    QImageWriter writer(&device, QByteArray::fromStdString(format).toLower());
     // Qt's WebP writer encodes losslessly at quality 100; below that it
     // changes colours.
     if (format == "WEBP")
         writer.setQuality(100);
-}
-
-// ---- Qt's writers ----
-
-// Encodes the image onto the device with the format's writer.
-void Encode(const QImage& image, const std::string& format, QIODevice& device)
-{
-    QImageWriter writer(&device, QByteArray::fromStdString(format).toLower());
-    Configure(writer, format);
     if (!writer.write(image))
         throw EInvalidGraphic("Cannot write " + format + ": " + writer.errorString().toStdString());
 }
@@ -80,33 +65,22 @@ bool HoldsTheWholeImage(const QByteArray& bytes, const QByteArray& format, const
     return true;
 }
 
+// The table's formats store any size they accept in full and fail on one
+// they cannot store; JPEG's loss is its nature and the table's choice. Any
+// further format is first encoded in memory and read back.
 void WritePicture(const QImage& image, const std::string& format, QIODevice& device, const std::string& fileName)
 {
-    if (format == "PNG") {
-        EncodePng(image, device);
-        return;
-    }
-    if (format == "JPEG") {
-        EncodeJpeg(image, device);
-        return;
-    }
-    if (format == "TIFF") {
-        EncodeTiff(image, device);
-        return;
-    }
-    if (format == "XPM") {
-        EncodeXpm(image, device, fileName);
-        return;
-    }
-    if (IsTableFormat(format)) {
-        Encode(image, format, device);
+    if (const TPictureFormat* known = TableFormatNamed(format)) {
+        if (!known->Encode)
+            throw EInvalidGraphic(format + " is no format of pixels");
+        known->Encode(image, device, fileName);
         return;
     }
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        Encode(image, format, buffer);
+        EncodeWithQt(image, format, buffer);
     }
     if (!HoldsTheWholeImage(bytes, QByteArray::fromStdString(format).toLower(), image))
         throw EInvalidGraphic("A " + format + " file cannot hold the whole picture");

@@ -9,14 +9,14 @@ class QByteArray;
 class QImage;
 class QIODevice;
 
-// Writes the image to the device in a format as PictureFormatForFileName
-// names it; fileName is the name the file will have (XPM names its C array
-// after it). The five formats of the save table are written as they are:
-// PNG with libspng, JPEG with libjpeg (no chroma subsampling), TIFF with
-// libtiff (Deflate), BMP and XPM with Qt's writers (see Encoders.h).
-// Any further format is first encoded in memory and read back with the
-// same plugin: the bytes go to the device only when they hold the whole
-// picture, at its full size and in its colours.
+// Writes the image to the device in a raster format as
+// PictureFormatForFileName names it; fileName is the name the file will have
+// (XPM names its C array after it). The table's formats are written by
+// their own encoders (PictureFormats.cpp): PNG with libspng, JPEG with
+// libjpeg (no chroma subsampling), TIFF with libtiff (Deflate), BMP and XPM
+// with Qt's writers. Any further format is first encoded in memory and read
+// back with the same plugin: the bytes go to the device only when they hold
+// the whole picture, at its full size and in its colours.
 // Raises EInvalidGraphic when the writer fails or would write less than the
 // picture, EFCreateError when the device takes fewer bytes than written.
 void WritePicture(const QImage& image, const std::string& format, QIODevice& device,

@@ -42,7 +42,7 @@ int WritePngBytes(spng_ctx*, void* user, void* bytes, size_t length)
 
 }  // namespace
 
-void EncodePng(const QImage& picture, QIODevice& device)
+void EncodePng(const QImage& picture, QIODevice& device, const std::string&)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);  // as it is when it is already
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);

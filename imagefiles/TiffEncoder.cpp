@@ -86,7 +86,7 @@ int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
-void EncodeTiff(const QImage& picture, QIODevice& device)
+void EncodeTiff(const QImage& picture, QIODevice& device, const std::string&)
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);  // as it is when it is already
     TiffStream stream;

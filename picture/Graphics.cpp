@@ -218,24 +218,3 @@ TColor TCanvas::Pixel(int x, int y) const
         return clBlack;
     return ColorOfPixelWord(FOwner.Bits()[static_cast<size_t>(y) * FOwner.Width() + x]);
 }
-
-// ---- Picture ------------------------------------------------------------
-
-TPicture::TPicture() = default;
-TPicture::~TPicture() = default;
-
-TBitmap& TPicture::Bitmap()
-{
-    if (!FBitmap) {
-        FBitmap = std::make_unique<TBitmap>();
-        FBitmap->OnChange = [this] {
-            if (OnChange)
-                OnChange();
-        };
-        FBitmap->OnDirty = [this] {
-            if (OnDirty)
-                OnDirty();
-        };
-    }
-    return *FBitmap;
-}

@@ -179,25 +179,3 @@ inline void TCanvas::SetPixel(int x, int y, TColor color)
         color = ColorToRGB(color);
     FOwner.WritePixel(x, y, PixelWordOf(color));
 }
-
-// Holds the bitmap of an image control.
-class TPicture {
-public:
-    TPicture();
-    ~TPicture();
-    // The bitmap; an empty one is made if the picture holds none.
-    TBitmap& Bitmap();
-    int Width() { return Bitmap().Width(); }
-    int Height() { return Bitmap().Height(); }
-    // Saves in the format named by the file name's extension; raises on any
-    // failure and then leaves an existing file as it was. A format that
-    // cannot hold the whole picture at full size is such a failure. Made
-    // with the image files (PictureFile.cpp), which whoever saves links.
-    void SaveToFile(const std::string& fileName);
-
-    std::function<void()> OnChange;
-    std::function<void()> OnDirty;
-
-private:
-    std::unique_ptr<TBitmap> FBitmap;
-};

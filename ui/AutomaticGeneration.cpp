@@ -1,93 +1,94 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The automatic generation: random curves one after another, about every
-// five seconds, until stopped; the single drawing; the fast-draw switch.
+// five seconds, until stopped; the fast-drawing switch.
 
-#include "Application.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Runtime.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 constexpr int kWaitRounds = 50;
 constexpr std::uint32_t kWaitSleepMs = 100;
+
+void SetNumber(QLineEdit* edit, std::int32_t value) { edit->setText(QString::fromStdString(IntToStr(value))); }
 }  // namespace
 
-void TfrmMainForm::Button1Click(TObject* Sender)
+void MainWindow::startGenerator()
 {
-    if (!cbxFastDraw->Checked()) {
-        // With fast drawing off the click only checks the box.
-        FBusy = true;
+    if (!fastDrawingBox->isChecked()) {
+        // With fast drawing off the click only checks the box; the drawing
+        // that the box's change asks for is kept off.
+        m_drawing = true;
         try {
-            cbxFastDraw->SetChecked(true);
-            Application->ProcessMessages();
+            fastDrawingBox->setChecked(true);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         } catch (...) {
-            FBusy = false;
+            m_drawing = false;
             throw;
         }
-        FBusy = false;
+        m_drawing = false;
         return;
     }
-    FAutoRun = true;
-    Button1->SetEnabled(false);
-    Button2->SetEnabled(true);
+    m_generatorRunning = true;
+    startGeneratorButton->setEnabled(false);
+    stopGeneratorButton->setEnabled(true);
     Randomize();
     do {
-        PickRandomParameters();
-        rgrKindClick(Sender);
-        WaitBetweenCurves();
-    } while (FAutoRun && !Application->Terminated());
+        pickRandomParameters();
+        drawCurve();
+        waitBetweenCurves();
+    } while (m_generatorRunning && !m_closing);
 }
 
 // Writes each value right after picking it: R, then r, then d.
-void TfrmMainForm::PickRandomParameters()
+void MainWindow::pickRandomParameters()
 {
-    const bool impossible = cbxImpossible->Checked();
-    const bool hypotrochoid = rgrKind->ItemIndex() == 0;
-    std::int32_t R, r, d;
+    const bool impossible = impossibleValuesBox->isChecked();
+    const bool hypotrochoid = kindChoice->checkedId() == 0;
     if (impossible) {
-        const std::int32_t bound = hypotrochoid ? FRandomRadiusLimit : 200;
-        R = Random(bound);
-        lbeRBigCircle->SetText(IntToStr(R));
-        r = Random(bound);
-        lbeRSmallCircle->SetText(IntToStr(r));
-        d = Random(bound);
-        lbeDistanzInSmallCircle->SetText(IntToStr(d));
+        const std::int32_t bound = hypotrochoid ? m_randomRadiusLimit : 200;
+        SetNumber(bigRadiusEdit, Random(bound));
+        SetNumber(smallRadiusEdit, Random(bound));
+        SetNumber(penDistanceEdit, Random(bound));
     } else {
-        R = hypotrochoid ? FRandomRadiusLimit : 160;
-        lbeRBigCircle->SetText(IntToStr(R));
-        r = Random(R) + 2;
-        lbeRSmallCircle->SetText(IntToStr(r));
-        d = Random(r) + 2;
-        lbeDistanzInSmallCircle->SetText(IntToStr(d));
+        const std::int32_t R = hypotrochoid ? m_randomRadiusLimit : 160;
+        SetNumber(bigRadiusEdit, R);
+        const std::int32_t r = Random(R) + 2;
+        SetNumber(smallRadiusEdit, r);
+        SetNumber(penDistanceEdit, Random(r) + 2);
     }
 }
 
-void TfrmMainForm::WaitBetweenCurves()
+void MainWindow::waitBetweenCurves()
 {
     int counter = 0;
-    while (counter < kWaitRounds && !Application->Terminated() && FAutoRun) {
-        Application->ProcessMessages();
+    while (counter < kWaitRounds && !m_closing && m_generatorRunning) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         Sleep(kWaitSleepMs);
         ++counter;
     }
 }
 
-void TfrmMainForm::Button2Click(TObject*)
+void MainWindow::stopGenerator()
 {
-    FAutoRun = false;
-    Button1->SetEnabled(true);
-    Button2->SetEnabled(false);
+    m_generatorRunning = false;
+    startGeneratorButton->setEnabled(true);
+    stopGeneratorButton->setEnabled(false);
 }
 
-void TfrmMainForm::Button3Click(TObject* Sender) { rgrKindClick(Sender); }
-
-void TfrmMainForm::cbxFastDrawClick(TObject* Sender)
+void MainWindow::switchFastDrawing()
 {
-    FFastDraw = true;  // a live drawing in progress completes without events
-    if (FAutoRun) {
-        Button2Click(Sender);
-        Application->ProcessMessages();
+    m_fastDrawing = true;  // a live drawing in progress completes without events
+    if (m_generatorRunning) {
+        stopGenerator();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    FFastDraw = cbxFastDraw->Checked();
-    rgrKindClick(Sender);
+    m_fastDrawing = fastDrawingBox->isChecked();
+    drawCurve();
 }

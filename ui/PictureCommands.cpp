@@ -2,72 +2,82 @@
 
 // The picture commands: clear, fitted view and back, copy, save.
 
-#include "Application.h"
-#include "Clipboard.h"
-#include "MainForm.h"
+#include "MainWindow.h"
+#include "ColorList.h"
+#include "MainWindowLayout.h"
+#include "PictureFile.h"
+#include "PictureView.h"
+#include "PlatformSeam.h"
 
-void TfrmMainForm::Button4Click(TObject*)
+#include <QGuiApplication>
+#include <QPushButton>
+
+namespace {
+
+// The hourglass while a command works, the cursor before it back on every
+// way out.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void MainWindow::clearPicture()
 {
-    TBitmap& bitmap = imgRollbild->Picture().Bitmap();
+    TBitmap& bitmap = pictureView->bitmap();
     bitmap.Clear();
-    bitmap.SetWidth(2 * sbxRollbild->ClientWidth());
-    bitmap.SetHeight(2 * sbxRollbild->ClientHeight());
+    bitmap.SetWidth(2 * pictureView->clientWidth());
+    bitmap.SetHeight(2 * pictureView->clientHeight());
     const TRect whole = Rect(0, 0, bitmap.Width(), bitmap.Height());
-    bitmap.Canvas().Brush().SetColor(clbColor->Colors(clbColor->ItemIndex()));
+    bitmap.Canvas().Brush().SetColor(backgroundColorList->color());
     bitmap.Canvas().FillRect(whole);
 }
 
-void TfrmMainForm::Button5Click(TObject*)
+// Between the whole picture scaled into the view and one picture pixel per
+// device pixel; the button names what its next click does.
+void MainWindow::toggleFittedView()
 {
-    if (imgRollbild->Align() != alNone) {
-        Button5->SetCaption("Grafik entzerren");
-        imgRollbild->SetAlign(alNone);
-        imgRollbild->SetWidth(sbxRollbild->Width());
-        imgRollbild->SetHeight(sbxRollbild->Height());
-        imgRollbild->SetStretch(true);
-    } else {
-        Button5->SetCaption("Grafik einpassen");
-        imgRollbild->SetAlign(alClient);
-        TBitmap& bitmap = imgRollbild->Picture().Bitmap();
-        bitmap.SetWidth(2 * sbxRollbild->ClientWidth());
-        bitmap.SetHeight(2 * sbxRollbild->ClientHeight());
-        imgRollbild->SetWidth(bitmap.Width());
-        imgRollbild->SetHeight(bitmap.Height());
-        imgRollbild->SetStretch(false);
-        sbxRollbild->HorzScrollBar().SetPosition(bitmap.Width() / 4);
-        sbxRollbild->VertScrollBar().SetPosition(bitmap.Height() / 4);
-    }
-}
-
-void TfrmMainForm::Button6Click(TObject*)
-{
-    const TCursor remembered = Screen()->Cursor();
-    Screen()->SetCursor(crHourGlass);
-    try {
-        Clipboard()->Assign(imgRollbild->Picture());
-        ShowMessage("Die Grafik wurde in die Zwischenablage kopiert!");
-    } catch (...) {
-        Screen()->SetCursor(remembered);
-        throw;  // to the standard error report
-    }
-    Screen()->SetCursor(remembered);
-}
-
-void TfrmMainForm::Button7Click(TObject*)
-{
-    if (!SavePictureDialog->Execute())
+    if (!pictureView->isFitted()) {
+        fitButton->setText("Grafik entzerren");
+        pictureView->showFitted();
         return;
-    // The hourglass while the file is written; no error leaves the block,
-    // so the remembered cursor comes back on every way out.
-    const TCursor remembered = Screen()->Cursor();
-    Screen()->SetCursor(crHourGlass);
-    bool saved = false;
-    try {
-        imgRollbild->Picture().SaveToFile(SavePictureDialog->FileName());
-        saved = true;
-    } catch (...) {
     }
-    Screen()->SetCursor(remembered);
+    fitButton->setText("Grafik einpassen");
+    pictureView->showActualSize();
+    TBitmap& bitmap = pictureView->bitmap();
+    bitmap.SetWidth(2 * pictureView->clientWidth());
+    bitmap.SetHeight(2 * pictureView->clientHeight());
+    pictureView->setHorizontalPosition(bitmap.Width() / 4);
+    pictureView->setVerticalPosition(bitmap.Height() / 4);
+}
+
+// An error of the clipboard goes on to the standard error report.
+void MainWindow::copyPicture()
+{
+    const WaitCursor hourglass;
+    PlatformSeam().PutBitmapOnClipboard(pictureView->bitmap());
+    PlatformSeam().ShowMessage("Die Grafik wurde in die Zwischenablage kopiert!");
+}
+
+void MainWindow::savePicture()
+{
+    TSaveDialogRequest request{QtNameFilters(SaveDialogFilterText()), kSaveDefaultExtension, m_saveFileName, false};
+    if (!PlatformSeam().ExecuteSaveDialog(request))
+        return;
+    m_saveFileName = request.FileName;
+    bool saved = false;
+    {
+        const WaitCursor hourglass;
+        try {
+            SavePicture(pictureView->bitmap(), m_saveFileName);
+            saved = true;
+        } catch (...) {
+        }
+    }
     if (!saved)
-        ShowMessage("Konnte Datei nicht speichern!");
+        PlatformSeam().ShowMessage("Konnte Datei nicht speichern!");
 }

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "LayoutPlaces.h"
-#include "MainFormLayout.h"
-
-#include <stdexcept>
 
 namespace realprogram {
 
@@ -15,48 +12,34 @@ struct Laid {
     int Wider = 0, Taller = 0;
 };
 
-int IntSetting(const TLayoutValues& values, const std::string& name)
+Laid LayWindow(ClientSize client)
 {
-    for (const auto& [key, value] : values)
-        if (key == name)
-            return std::stoi(value);
-    throw std::invalid_argument("the layout sets no " + name);
-}
-
-const TComponentSpec& Component(const std::string& name)
-{
-    for (const TComponentSpec& c : MainFormResource().Components)
-        if (c.Name == name)
-            return c;
-    throw std::invalid_argument("the layout has no control " + name);
+    const ClientSize design = DesignClientSize();
+    return {{0, 0, client.Width, client.Height}, client.Width - design.Width, client.Height - design.Height};
 }
 
 // An edge-aligned control takes its parent's growth along its edge and
 // moves with the edge it sits on; an unaligned one keeps its distance to the
 // edges its anchors name, stretching where it is anchored to both.
-Laid Lay(const std::string& name, ClientSize client)
+Laid Lay(std::size_t row, ClientSize client)
 {
-    const ClientSize design = DesignClientSize();
-    if (name.empty())
-        return {{0, 0, client.Width, client.Height}, client.Width - design.Width, client.Height - design.Height};
-    const TComponentSpec& c = Component(name);
-    const Laid parent = Lay(c.Parent, client);
+    const ControlRow<MainWindow>& c = StoredLayout<MainWindow>::controls()[row];
+    const Laid parent = c.at.parent ? Lay(RowOf(c.at.parent), client) : LayWindow(client);
     int wider = 0, taller = 0, right = 0, down = 0;
-    switch (c.Align) {
-    case alTop: wider = parent.Wider; break;
-    case alBottom: wider = parent.Wider; down = parent.Taller; break;
-    case alLeft: taller = parent.Taller; break;
-    case alRight: taller = parent.Taller; right = parent.Wider; break;
-    case alClient: wider = parent.Wider; taller = parent.Taller; break;
-    case alNone:
-        if (c.Anchors & akRight)
-            ((c.Anchors & akLeft) ? wider : right) = parent.Wider;
-        if (c.Anchors & akBottom)
-            ((c.Anchors & akTop) ? taller : down) = parent.Taller;
+    switch (c.at.align) {
+    case Align::Top: wider = parent.Wider; break;
+    case Align::Bottom: wider = parent.Wider; down = parent.Taller; break;
+    case Align::Client: wider = parent.Wider; taller = parent.Taller; break;
+    case Align::None:
+        if (c.at.anchors & AnchorRight)
+            ((c.at.anchors & AnchorLeft) ? wider : right) = parent.Wider;
+        if (c.at.anchors & AnchorBottom)
+            ((c.at.anchors & AnchorTop) ? taller : down) = parent.Taller;
         break;
     }
-    const Place at{parent.At.Left + c.Bounds.Left + right, parent.At.Top + c.Bounds.Top + down,
-                   c.Bounds.Width + wider, c.Bounds.Height + taller};
+    const QRect& p = c.at.place;
+    const Place at{parent.At.Left + p.left() + right, parent.At.Top + p.top() + down, p.width() + wider,
+                   p.height() + taller};
     return {at, wider, taller};
 }
 
@@ -67,18 +50,16 @@ constexpr int kGroupCaption = 15;
 
 ClientSize DesignClientSize()
 {
-    const TFormResource& r = MainFormResource();
-    return {IntSetting(r.Settings, "ClientWidth"), IntSetting(r.Settings, "ClientHeight")};
+    const QSize size = StoredLayout<MainWindow>::window().clientSize;
+    return {size.width(), size.height()};
 }
 
-Place PlaceOf(const std::string& control, ClientSize client) { return Lay(control, client).At; }
+Place PlaceOfRow(std::size_t row, ClientSize client) { return Lay(row, client).At; }
 
-int ItemCount(const std::string& group)
+int KindCount()
 {
-    int items = 0;
-    for (const auto& [key, value] : Component(group).Settings)
-        items += key == "Items.Add";
-    return items;
+    const auto& choice = std::get<ChoiceRow<MainWindow>>(StoredLayout<MainWindow>::controls()[RowOf(&MainWindow::kindBox)].control);
+    return static_cast<int>(choice.items.size());
 }
 
 Spot Middle(const Place& p) { return {p.Left + p.Width / 2, p.Top + p.Height / 2}; }

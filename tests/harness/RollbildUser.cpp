@@ -29,7 +29,7 @@ std::optional<std::string> RollbildUser::AnswerMessageBox()
 
 std::optional<std::string> RollbildUser::SaveAs(const std::string& name)
 {
-    Click("Button7");
+    Click(&MainWindow::saveButton);
     if (!SeesADialog("Speichern unter"))
         return "no save dialog showed";
     Press(Key::SelectAll);  // the whole name field, to type over it
@@ -103,7 +103,7 @@ bool RollbildOnWayland::WaitsForTheUser()
 
 QImage RollbildOnWayland::PictureArea(const QImage& shot) const
 {
-    const int top = kClientTop + PlaceOf("pnlClient", DesignClientSize()).Top;
+    const int top = kClientTop + PlaceOf(&MainWindow::picturePanel, DesignClientSize()).Top;
     return shot.isNull() ? shot : shot.copy(0, top, shot.width(), shot.height() - top);
 }
 

@@ -36,19 +36,20 @@ public:
     // The window's client area, in layout pixels.
     virtual ClientSize Client() = 0;
 
-    // Where the controls the layout names are now.
-    Spot Middle(const std::string& control) { return realprogram::Middle(PlaceOf(control, Client())); }
-    Spot CheckBox(const std::string& box) { return CheckBoxSquare(PlaceOf(box, Client())); }
-    Spot UpArrowOf(const std::string& upDown) { return UpArrow(PlaceOf(upDown, Client())); }
-    Spot Item(const std::string& group, int item)
+    // Where the controls the layout places are now, named by the window's
+    // members that hold them.
+    template <class T>
+    Spot Middle(T* MainWindow::*control)
     {
-        return RadioItem(PlaceOf(group, Client()), item, ItemCount(group));
+        return realprogram::Middle(PlaceOf(control, Client()));
     }
+    Spot CheckBox(QCheckBox* MainWindow::*box) { return CheckBoxSquare(PlaceOf(box, Client())); }
+    Spot UpArrowOf(UpDownArrows* MainWindow::*arrows) { return UpArrow(PlaceOf(arrows, Client())); }
+    Spot Kind(int item) { return RadioItem(PlaceOf(&MainWindow::kindBox, Client()), item, KindCount()); }
 
-    // A click at a spot of the client area, in layout pixels; on a button
-    // by its name.
+    // A click at a spot of the client area, in layout pixels; on a button.
     virtual void Click(Spot spot) = 0;
-    void Click(const std::string& button) { Click(Middle(button)); }
+    void Click(QPushButton* MainWindow::*button) { Click(Middle(button)); }
     // Clicks and waits until the settled picture has changed.
     virtual bool ClickAndSeeAChange(Spot spot) = 0;
     // Clicks and waits until a picture with a curve in it has settled.
@@ -68,7 +69,7 @@ public:
     // Closes a message box of the program with Return; the reason when it
     // did not show or did not go.
     std::optional<std::string> AnswerMessageBox();
-    // Clicks "Grafik speichern" (Button7), types the name over whatever the
+    // Clicks "Grafik speichern", types the name over whatever the
     // dialog's name field holds, then Return; the reason when the dialog
     // did not show or did not go.
     std::optional<std::string> SaveAs(const std::string& name);

@@ -59,8 +59,8 @@ protected:
 TEST_F(CloseTest, ClosingDuringALiveDrawingEndsTheProgramWithStatusZero)
 {
     StartProgram();
-    user->Click(user->UpArrowOf("UpDown2"));      // the wheel's radius
-    user->Click(user->CheckBox("cbxFastDraw"));  // unchecked: draws live
+    user->Click(user->UpArrowOf(&MainWindow::smallRadiusArrows));      // the wheel's radius
+    user->Click(user->CheckBox(&MainWindow::fastDrawingBox));  // unchecked: draws live
     ASSERT_TRUE(user->WaitForChange(firstPicture)) << "no live drawing began";
     user->CloseWindow();
     ExpectEndsWithStatusZero();
@@ -72,7 +72,7 @@ TEST_F(CloseTest, ClosingDuringALiveDrawingEndsTheProgramWithStatusZero)
 TEST_F(CloseTest, ClosingDuringTheGeneratorsWaitEndsTheProgramWithStatusZero)
 {
     StartProgram();
-    user->Click("Button1");  // "Start der automatische Erzeugung"
+    user->Click(&MainWindow::startGeneratorButton);  // "Start der automatische Erzeugung"
     ASSERT_TRUE(user->WaitForChange(firstPicture)) << "the generator drew nothing";
     user->CloseWindow();
     ExpectEndsWithStatusZero();

@@ -162,12 +162,12 @@ protected:
 TEST_P(HomeTest, ASessionLeavesNothingButTheSavedPictures)
 {
     StartProgram();
-    ASSERT_TRUE(user->ClickAndSeeAChange(user->Item("rgrKind", 1))) << "the epitrochoid was not drawn";  // fast
-    user->Click(user->CheckBox("cbxFastDraw"));  // unchecked: drawn again, live
-    user->Click("Button4");                      // "Grafik löschen"
-    ASSERT_TRUE(user->ClickAndSeeACurveSettle(user->Middle("Button3"))) << "the live drawing showed nothing";
+    ASSERT_TRUE(user->ClickAndSeeAChange(user->Kind(1))) << "the epitrochoid was not drawn";  // fast
+    user->Click(user->CheckBox(&MainWindow::fastDrawingBox));  // unchecked: drawn again, live
+    user->Click(&MainWindow::clearButton);                      // "Grafik löschen"
+    ASSERT_TRUE(user->ClickAndSeeACurveSettle(user->Middle(&MainWindow::drawButton))) << "the live drawing showed nothing";
 
-    user->Click("Button6");  // "Grafik kopieren"
+    user->Click(&MainWindow::copyButton);  // "Grafik kopieren"
     AnswerMessageBox();      // "Die Grafik wurde in die Zwischenablage kopiert!"
     SaveAs("bild1.png");
     SaveAs("bild2.bmp");
@@ -205,7 +205,7 @@ TEST_P(HomeTest, ToolkitSettingsLeftByOthersAreNeitherReadNorWritten)
     // The toolkit takes the last folder from its settings after its first
     // dialog has chosen one: a dialog that is cancelled, then one that saves
     // under a bare name, in the folder it shows.
-    user->Click("Button7");
+    user->Click(&MainWindow::saveButton);
     ASSERT_TRUE(user->SeesADialog("Speichern unter")) << "no save dialog showed";
     user->Press(Key::Escape);
     ASSERT_TRUE(user->SeesTheDialogGo("Speichern unter")) << "the save dialog stayed open";

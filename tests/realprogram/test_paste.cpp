@@ -46,7 +46,7 @@ protected:
     // The copy, and its message closed with Return.
     void Copy()
     {
-        user->Click("Button6");
+        user->Click(&MainWindow::copyButton);
         const std::optional<std::string> why = user->AnswerMessageBox();
         ASSERT_FALSE(why) << "the copy's message: " << *why;
     }
@@ -94,7 +94,7 @@ TEST_F(PasteTest, PastedBmpIsTheSavedFileAndOutlastsAChangeOfThePicture)
     EXPECT_TRUE(QByteArray::fromStdString(*pasted) == saved) << "the pasted bytes differ from the saved file";
 
     const std::vector<unsigned long> before = user->Picture();
-    user->Click("Button4");  // "Grafik löschen"
+    user->Click(&MainWindow::clearButton);  // "Grafik löschen"
     ASSERT_TRUE(user->WaitForChange(before)) << "the clear changed nothing";
     const std::optional<std::string> again = desktop.PasteFromClipboard("image/bmp");
     ASSERT_TRUE(again.has_value());

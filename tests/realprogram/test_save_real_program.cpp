@@ -102,7 +102,7 @@ protected:
     // presses Return; false when the dialog never showed.
     bool StartSave(const QString& name)
     {
-        user->Click("Button7");  // "Grafik speichern"
+        user->Click(&MainWindow::saveButton);  // "Grafik speichern"
         if (!WaitForWindows(2) || !WaitUntilIdle(pid))
             return false;
         desktop->Type(name.toStdString());

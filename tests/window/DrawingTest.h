@@ -21,11 +21,11 @@ protected:
     // The picture is twice the view and the view is scrolled to its middle.
     void ExpectSizedAndScrolled()
     {
-        EXPECT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth());
-        EXPECT_EQ(Picture().Height(), 2 * form->sbxRollbild->ClientHeight());
+        EXPECT_EQ(Picture().Width(), 2 * form->pictureView->clientWidth());
+        EXPECT_EQ(Picture().Height(), 2 * form->pictureView->clientHeight());
         EXPECT_EQ(HorzPosition(), Picture().Width() / 4);
         EXPECT_EQ(VertPosition(), Picture().Height() / 4);
     }
 
-    void Start() { Click(form->Button3); }
+    void Start() { Click(form->drawButton); }
 };

@@ -27,8 +27,8 @@ enum class SavedPicture { SmallCleared, Large };
 // What the window shows and keeps besides the picture's pixels.
 struct WindowState {
     PictureCopy Picture;
-    TAlign Align;
-    bool Stretch;
+    bool Fitted;
+    QSize PictureWidget;
     std::string Caption;
     int Horz, Vert;
 };

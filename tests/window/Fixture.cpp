@@ -2,6 +2,7 @@
 
 #include "Fixture.h"
 #include "KeptVariables.h"
+#include "ToolkitStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QTest>
 
@@ -57,20 +60,18 @@ void MainWindowTest::BuildWindow()
 {
     FreeWindow();
     FState.emplace(seam);
-    FOwned = std::make_unique<TfrmMainForm>(nullptr);
+    FOwned = std::make_unique<MainWindow>();
     form = FOwned.get();
-    Application->SetMainForm(form);
-    LoadFormFromResource(*form, TfrmMainForm::StoredClassName());
 }
 
 void MainWindowTest::Show()
 {
-    form->Show(false);
+    form->showCentred(false);
     QElapsedTimer timer;
     timer.start();
-    while (!GFirstResizeDone && timer.elapsed() < 5000)
+    while (!form->firstResizeDone() && timer.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(GFirstResizeDone) << "the window's first resize never came";
+    ASSERT_TRUE(form->firstResizeDone()) << "the window's first resize never came";
     Pump();
 }
 
@@ -80,7 +81,6 @@ void MainWindowTest::TearDown() { FreeWindow(); }
 // state is put back.
 void MainWindowTest::FreeWindow()
 {
-    Application->SetMainForm(nullptr);
     FOwned.reset();
     form = nullptr;
     QApplication::processEvents();
@@ -98,55 +98,64 @@ void MainWindowTest::Pump(int milliseconds)
 
 void MainWindowTest::ResizeWindow(int width, int height)
 {
-    form->Handle()->resize(width, height);
+    form->resize(width, height);
     Pump();
 }
 
-void MainWindowTest::Click(TControl* control) { ClickWidget(control->Handle()); }
+void MainWindowTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
-void MainWindowTest::ClickWidget(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-
-void MainWindowTest::ClickRow(TColorListBox* box, int row)
+void MainWindowTest::ClickRow(ColorList* list, int row)
 {
-    auto* list = static_cast<QListWidget*>(box->Handle());
     QListWidgetItem* item = list->item(row);
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
 }
 
-void MainWindowTest::Type(TLabeledEdit* edit, const std::string& text)
+void MainWindowTest::Type(QLineEdit* edit, const std::string& text)
 {
-    auto* line = static_cast<QLineEdit*>(edit->Handle());
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Delete);
-    QTest::keyClicks(line, QString::fromStdString(text));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
-void MainWindowTest::TypeOver(TLabeledEdit* edit, const std::string& text)
+void MainWindowTest::TypeOver(QLineEdit* edit, const std::string& text)
 {
-    auto* line = static_cast<QLineEdit*>(edit->Handle());
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClicks(line, QString::fromStdString(text));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
-void MainWindowTest::Key(TControl* control, int qtKey)
-{
-    QTest::keyClick(control->Handle(), static_cast<Qt::Key>(qtKey));
-}
+void MainWindowTest::Key(QWidget* widget, int qtKey) { QTest::keyClick(widget, static_cast<Qt::Key>(qtKey)); }
 
 void MainWindowTest::SetFields(const std::string& R, const std::string& r, const std::string& d)
 {
-    form->lbeRBigCircle->SetText(R);
-    form->lbeRSmallCircle->SetText(r);
-    form->lbeDistanzInSmallCircle->SetText(d);
+    SetText(form->bigRadiusEdit, R);
+    SetText(form->smallRadiusEdit, r);
+    SetText(form->penDistanceEdit, d);
+}
+
+// Unchecking the checked button of an exclusive group takes lifting the
+// exclusion for a moment.
+void MainWindowTest::ClearKind()
+{
+    QButtonGroup* choice = form->kindChoice;
+    choice->setExclusive(false);
+    if (QAbstractButton* checked = choice->checkedButton())
+        checked->setChecked(false);
+    choice->setExclusive(true);
 }
 
 void MainWindowTest::ScrollTo(int horz, int vert)
 {
-    form->sbxRollbild->HorzScrollBar().SetPosition(horz);
-    form->sbxRollbild->VertScrollBar().SetPosition(vert);
+    form->pictureView->setHorizontalPosition(horz);
+    form->pictureView->setVerticalPosition(vert);
+}
+
+bool MainWindowTest::HourglassShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
 int main(int argc, char** argv)
@@ -182,12 +191,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", platform);
     }
     ::testing::InitGoogleTest(&argc, argv);
-    TApplication application(argc, argv);
-    RequireDerivedFormResource = true;
-    Application->SetScaled(true);
-    if (!Application->Initialize())
+    ToolkitStart toolkit(argc, argv);
+    if (!toolkit.started())
         return 1;
     const int result = RUN_ALL_TESTS();
-    ownHome.remove();  // EndProcess may end the process before static objects go
-    return Application->EndProcess(result);
+    ownHome.remove();  // endProcess may end the process before static objects go
+    return toolkit.endProcess(result);
 }

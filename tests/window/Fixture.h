@@ -14,13 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "MainForm.h"
+#include "ColorList.h"
+#include "MainWindow.h"
 #include "PictureCopy.h"
+#include "PictureView.h"
 #include "PlatformSeam.h"
 #include "ProcessState.h"
 #include "Runtime.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 // Answers dialogs and records messages; nothing blocks.
@@ -59,35 +64,46 @@ protected:
     void Pump(int milliseconds = 0);
     void ResizeWindow(int width, int height);
 
-    // A user's mouse click on a control's widget (or on a given widget).
-    void Click(TControl* control);
-    void ClickWidget(QWidget* widget);
+    // A user's mouse click on a widget.
+    void Click(QWidget* widget);
     // A user's click on a row of a colour list.
-    void ClickRow(TColorListBox* box, int row);
+    void ClickRow(ColorList* list, int row);
     // Empties an edit, then types the text: one change for the emptying
     // (if the edit held text) and one per character.
-    void Type(TLabeledEdit* edit, const std::string& text);
+    void Type(QLineEdit* edit, const std::string& text);
     // Types over the edit's whole text: one change per character.
-    void TypeOver(TLabeledEdit* edit, const std::string& text);
-    void Key(TControl* control, int qtKey);
+    void TypeOver(QLineEdit* edit, const std::string& text);
+    void Key(QWidget* widget, int qtKey);
 
+    // An edit's text, and setting it as the program does (one change).
+    static std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+    static void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
     // The three parameter fields at once, as a program sets them.
     void SetFields(const std::string& R, const std::string& r, const std::string& d);
-    TBitmap& Picture() { return form->imgRollbild->Picture().Bitmap(); }
+    // The kind choice: the checked button's index, -1 for none; checking
+    // one as the program does (a change of the choice); none checked.
+    int KindIndex() { return form->kindChoice->checkedId(); }
+    void SetKind(int index) { form->kindChoice->button(index)->setChecked(true); }
+    void ClearKind();
+    QAbstractButton* KindButton(int index) { return form->kindChoice->button(index); }
+
+    TBitmap& Picture() { return form->pictureView->bitmap(); }
     PictureCopy CopyOfPicture() { return PictureCopy::Of(Picture()); }
-    int HorzPosition() { return form->sbxRollbild->HorzScrollBar().Position(); }
-    int VertPosition() { return form->sbxRollbild->VertScrollBar().Position(); }
+    int HorzPosition() { return form->pictureView->horizontalPosition(); }
+    int VertPosition() { return form->pictureView->verticalPosition(); }
     void ScrollTo(int horz, int vert);
+    // Whether the override cursor is the hourglass.
+    static bool HourglassShown();
 
     // Number of pixels that differ from black.
     static long CountLitPixels(TBitmap& bitmap) { return PictureCopy::Of(bitmap).Lit(); }
 
-    TfrmMainForm* form = nullptr;
+    MainWindow* form = nullptr;
     FakeSeam seam;
 
 private:
     void FreeWindow();
 
-    std::unique_ptr<TfrmMainForm> FOwned;
+    std::unique_ptr<MainWindow> FOwned;
     std::optional<ProcessStateGuard> FState;
 };

@@ -46,9 +46,9 @@ protected:
         SetSleepFunction([this](std::uint32_t ms) { OnSleep(ms); });
         SetTickCountFunction([this] { return tick; });
         // Every text written into a parameter field, in order.
-        WatchField(form->lbeRBigCircle, 'R');
-        WatchField(form->lbeRSmallCircle, 'r');
-        WatchField(form->lbeDistanzInSmallCircle, 'd');
+        WatchField(form->bigRadiusEdit, 'R');
+        WatchField(form->smallRadiusEdit, 'r');
+        WatchField(form->penDistanceEdit, 'd');
     }
 
     void TearDown() override
@@ -57,7 +57,7 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    void WatchField(TLabeledEdit* edit, char which)
+    void WatchField(QLineEdit* edit, char which)
     {
         auto* line = static_cast<QLineEdit*>(edit->Handle());
         QObject::connect(line, &QLineEdit::textChanged, line,
@@ -74,7 +74,7 @@ protected:
         ExpectButtonsMatchAutoRun("during the wait");
         if (script)
             script(sleeps);
-        if (sleeps >= kSafetySleeps && !Application->Terminated()) {
+        if (sleeps >= kSafetySleeps && !form->isClosing()) {
             ADD_FAILURE() << "the generator did not stop";
             Application->Terminate();
         }
@@ -82,14 +82,14 @@ protected:
 
     void ExpectButtonsMatchAutoRun(const char* when)
     {
-        EXPECT_EQ(form->AutoRun(), !form->Button1->Enabled() && form->Button2->Enabled())
-            << when << ": AutoRun " << form->AutoRun() << ", Button1 enabled " << form->Button1->Enabled()
-            << ", Button2 enabled " << form->Button2->Enabled();
+        EXPECT_EQ(form->isGeneratorRunning(), !form->startGeneratorButton->isEnabled() && form->stopGeneratorButton->isEnabled())
+            << when << ": AutoRun " << form->isGeneratorRunning() << ", Button1 enabled " << form->startGeneratorButton->isEnabled()
+            << ", Button2 enabled " << form->stopGeneratorButton->isEnabled();
     }
 
     Triple Fields() const
     {
-        return {form->lbeRBigCircle->Text(), form->lbeRSmallCircle->Text(), form->lbeDistanzInSmallCircle->Text()};
+        return {Text(form->bigRadiusEdit), Text(form->smallRadiusEdit), Text(form->penDistanceEdit)};
     }
 
     // The generator's own picks of each iteration: the first three texts
@@ -116,9 +116,9 @@ protected:
     // done by the checks themselves stay short.
     void UseShortCurve()
     {
-        Type(form->lbeRBigCircle, "100");
-        Type(form->lbeRSmallCircle, "100");
-        Type(form->lbeDistanzInSmallCircle, "30");
+        Type(form->bigRadiusEdit, "100");
+        Type(form->smallRadiusEdit, "100");
+        Type(form->penDistanceEdit, "30");
     }
 
     // Empties the three fields as a user would; these typed texts are not
@@ -126,19 +126,19 @@ protected:
     void EmptyFields()
     {
         watching = false;
-        Type(form->lbeRBigCircle, "");
-        Type(form->lbeRSmallCircle, "");
-        Type(form->lbeDistanzInSmallCircle, "");
+        Type(form->bigRadiusEdit, "");
+        Type(form->smallRadiusEdit, "");
+        Type(form->penDistanceEdit, "");
         watching = true;
     }
 
     // Runs `action` once from the message pump of a drawing in progress.
     void DuringDrawing(std::function<void()> action)
     {
-        auto* timer = new QTimer(form->Handle());
+        auto* timer = new QTimer(form);
         timer->setInterval(0);
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
-            if (!form->Busy())
+            if (!form->isDrawing())
                 return;
             timer->stop();
             timer->deleteLater();
@@ -149,10 +149,10 @@ protected:
 
     // Runs `action` from the next round of the message pump, as a user's
     // click made during a sleep is handled.
-    void AtNextPump(std::function<void()> action) { QTimer::singleShot(0, form->Handle(), action); }
+    void AtNextPump(std::function<void()> action) { QTimer::singleShot(0, form, action); }
 
-    void StartGenerator() { Click(form->Button1); }
-    void StopGenerator() { Click(form->Button2); }
+    void StartGenerator() { Click(form->startGeneratorButton); }
+    void StopGenerator() { Click(form->stopGeneratorButton); }
 
     int sleeps = 0;
     std::function<void(int)> script;

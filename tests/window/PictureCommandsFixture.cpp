@@ -95,16 +95,16 @@ void PictureCommandsTest::SetUp()
     ASSERT_TRUE(dir.isValid());
 }
 
-void PictureCommandsTest::SelectRow(TColorListBox* box, int row)
+void PictureCommandsTest::SelectRow(ColorList* box, int row)
 {
     ClickRow(box, row);
-    ASSERT_EQ(box->ItemIndex(), row);
+    ASSERT_EQ(box->currentRow(), row);
 }
 
 void PictureCommandsTest::SaveAs(const QString& path)
 {
     seam.SaveFileName = path.toStdString();
-    Click(form->Button7);
+    Click(form->saveButton);
 }
 
 bool PictureCommandsTest::SaveAsWithRoomFor(const QString& path, rlim_t bytes)
@@ -128,23 +128,23 @@ bool PictureCommandsTest::SaveAsWithRoomFor(const QString& path, rlim_t bytes)
 
 void PictureCommandsTest::UseLiveDrawing()
 {
-    const std::string r = form->lbeRSmallCircle->Text();
-    Type(form->lbeRSmallCircle, form->lbeRBigCircle->Text());  // r = R: a drawing of 2000 steps
-    Click(form->cbxFastDraw);
-    ASSERT_FALSE(form->cbxFastDraw->Checked());
-    Type(form->lbeRSmallCircle, r);
+    const std::string r = Text(form->smallRadiusEdit);
+    Type(form->smallRadiusEdit, Text(form->bigRadiusEdit));  // r = R: a drawing of 2000 steps
+    Click(form->fastDrawingBox);
+    ASSERT_FALSE(form->fastDrawingBox->isChecked());
+    Type(form->smallRadiusEdit, r);
 }
 
 void PictureCommandsTest::InTheMiddleOfThePlottingPass(std::function<void()> action)
 {
-    auto* timer = new QTimer(form->Handle());
+    auto* timer = new QTimer(form);
     timer->setInterval(0);
     auto rounds = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action, rounds] {
         // The counting pass has ended once its step count is known.
-        if (!form->Busy() || form->LastTrace().Steps[0] == 0)
+        if (!form->isDrawing() || form->lastTrace().Steps[0] == 0)
             return;
-        if (++*rounds < form->LastTrace().Steps[0] / 2)
+        if (++*rounds < form->lastTrace().Steps[0] / 2)
             return;
         timer->stop();
         timer->deleteLater();

@@ -50,7 +50,7 @@ protected:
     void SetUp() override;
 
     // A user's click on a row of a colour list.
-    void SelectRow(TColorListBox* box, int row);
+    void SelectRow(ColorList* box, int row);
     // Saves through the dialog, answered with this name.
     void SaveAs(const QString& path);
     // Saves so while the process may write files of at most `bytes` bytes,

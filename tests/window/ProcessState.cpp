@@ -2,9 +2,26 @@
 
 #include "ProcessState.h"
 #include "LocaleFormats.h"
-#include "MainForm.h"
+
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <utility>
+
+namespace {
+
+// Takes every override cursor off; how many there were.
+int RemoveOverrideCursors()
+{
+    int removed = 0;
+    while (QGuiApplication::overrideCursor()) {
+        QGuiApplication::restoreOverrideCursor();
+        ++removed;
+    }
+    return removed;
+}
+
+}  // namespace
 
 ProcessStateGuard::ProcessStateGuard(TPlatformSeam& seam)
     : FSeam(SetPlatformSeam(&seam)),
@@ -12,18 +29,16 @@ ProcessStateGuard::ProcessStateGuard(TPlatformSeam& seam)
       FTickCount(SetTickCountFunction(nullptr)),
       FFormats(std::exchange(DefaultFormatSettings(), FormatSettingsForLocale("C"))),
       FPixelPages(SetPixelPages(TPixelPages::Huge)),
-      FCursor(Screen()->Cursor()),
-      FFirstResizeDone(std::exchange(GFirstResizeDone, false))
+      FOverrideCursors(RemoveOverrideCursors())
 {
-    Screen()->SetCursor(crDefault);
-    Application->ResetTerminated();
 }
 
+// The hourglass is the only override cursor the program sets.
 ProcessStateGuard::~ProcessStateGuard()
 {
-    Application->ResetTerminated();
-    GFirstResizeDone = FFirstResizeDone;
-    Screen()->SetCursor(FCursor);
+    RemoveOverrideCursors();
+    for (int i = 0; i < FOverrideCursors; ++i)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     SetPixelPages(FPixelPages);
     DefaultFormatSettings() = FFormats;
     SetTickCountFunction(std::move(FTickCount));

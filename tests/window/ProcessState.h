@@ -3,14 +3,13 @@
 #pragma once
 // What a window test changes of the process beyond its own window: the
 // modal seam, the sleep and tick hooks, the number formats, the pixel
-// pages, the screen cursor, the first-resize flag and the application's
-// terminating state. One guard keeps all of it: made, it saves what there
-// is and sets each test's starting state; gone, it puts back what it saved.
+// pages and the override cursor. One guard keeps all of it: made, it saves
+// what there is and sets each test's starting state; gone, it puts back
+// what it saved.
 
 #include <cstdint>
 #include <functional>
 
-#include "Application.h"
 #include "PixelMemory.h"
 #include "PlatformSeam.h"
 #include "Runtime.h"
@@ -19,8 +18,7 @@ class ProcessStateGuard {
 public:
     // The seam answers every dialog and message box while the guard lives;
     // there are no hooks, the number formats are the C locale's, pixels
-    // come in huge pages, the cursor is the default one, no first resize
-    // has happened and the application is not terminating.
+    // come in huge pages and no override cursor is set.
     explicit ProcessStateGuard(TPlatformSeam& seam);
     ~ProcessStateGuard();
     ProcessStateGuard(const ProcessStateGuard&) = delete;
@@ -32,6 +30,5 @@ private:
     std::function<std::uint64_t()> FTickCount;
     TFormatSettings FFormats;
     TPixelPages FPixelPages;
-    TCursor FCursor;
-    bool FFirstResizeDone;
+    int FOverrideCursors;
 };

@@ -139,13 +139,13 @@ protected:
     // files saved and nothing else.
     void ExpectConsistent()
     {
-        EXPECT_FALSE(form->Busy());
-        EXPECT_EQ(form->AutoRun(), !form->Button1->Enabled() && form->Button2->Enabled());
-        EXPECT_NE(form->Button1->Enabled(), form->Button2->Enabled());
+        EXPECT_FALSE(form->isDrawing());
+        EXPECT_EQ(form->isGeneratorRunning(), !form->startGeneratorButton->isEnabled() && form->stopGeneratorButton->isEnabled());
+        EXPECT_NE(form->startGeneratorButton->isEnabled(), form->stopGeneratorButton->isEnabled());
         EXPECT_TRUE(seam.Errors.empty()) << seam.Errors.front();
-        TBitmap& picture = form->imgRollbild->Picture().Bitmap();
-        EXPECT_EQ(picture.Width(), 2 * form->sbxRollbild->ClientWidth());
-        EXPECT_EQ(picture.Height(), 2 * form->sbxRollbild->ClientHeight());
+        TBitmap& picture = form->pictureView->bitmap();
+        EXPECT_EQ(picture.Width(), 2 * form->pictureView->clientWidth());
+        EXPECT_EQ(picture.Height(), 2 * form->pictureView->clientHeight());
         std::set<std::string> entries;
         for (const QString& e : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             entries.insert(e.toStdString());
@@ -158,11 +158,11 @@ protected:
     void ExpectGeneratorValues()
     {
         std::int32_t R = 0, r = 0, d = 0;
-        ASSERT_TRUE(TryStrToInt(form->lbeRBigCircle->Text(), R)) << form->lbeRBigCircle->Text();
-        ASSERT_TRUE(TryStrToInt(form->lbeRSmallCircle->Text(), r)) << form->lbeRSmallCircle->Text();
-        ASSERT_TRUE(TryStrToInt(form->lbeDistanzInSmallCircle->Text(), d)) << form->lbeDistanzInSmallCircle->Text();
-        const bool hypotrochoid = form->rgrKind->ItemIndex() == 0;
-        if (form->cbxImpossible->Checked()) {
+        ASSERT_TRUE(TryStrToInt(Text(form->bigRadiusEdit), R)) << Text(form->bigRadiusEdit);
+        ASSERT_TRUE(TryStrToInt(Text(form->smallRadiusEdit), r)) << Text(form->smallRadiusEdit);
+        ASSERT_TRUE(TryStrToInt(Text(form->penDistanceEdit), d)) << Text(form->penDistanceEdit);
+        const bool hypotrochoid = KindIndex() == 0;
+        if (form->impossibleValuesBox->isChecked()) {
             const std::int32_t bound = hypotrochoid ? 400 : 200;
             for (std::int32_t v : {R, r, d}) {
                 EXPECT_GE(v, 0);
@@ -183,26 +183,26 @@ protected:
     void ExpectPlainDrawingWorks()
     {
         SCOPED_TRACE("the plain drawing");
-        const bool impossible = form->cbxImpossible->Checked();
+        const bool impossible = form->impossibleValuesBox->isChecked();
         if (impossible)
-            Click(form->cbxImpossible);
-        if (!form->cbxFastDraw->Checked())
-            Click(form->cbxFastDraw);
-        const std::string R = form->lbeRBigCircle->Text(), r = form->lbeRSmallCircle->Text(),
-                          d = form->lbeDistanzInSmallCircle->Text();
-        form->lbeRBigCircle->SetText("100");
-        form->lbeRSmallCircle->SetText("50");
-        form->lbeDistanzInSmallCircle->SetText("20");
-        form->lbeCountColorChange->SetText("4");
-        const int before = form->DrawingsStarted();
-        Click(form->Button3);
-        EXPECT_EQ(form->DrawingsStarted(), before + 1);
-        EXPECT_TRUE(form->LastTrace().Finished);
-        form->lbeRBigCircle->SetText(R);
-        form->lbeRSmallCircle->SetText(r);
-        form->lbeDistanzInSmallCircle->SetText(d);
+            Click(form->impossibleValuesBox);
+        if (!form->fastDrawingBox->isChecked())
+            Click(form->fastDrawingBox);
+        const std::string R = Text(form->bigRadiusEdit), r = Text(form->smallRadiusEdit),
+                          d = Text(form->penDistanceEdit);
+        SetText(form->bigRadiusEdit, "100");
+        SetText(form->smallRadiusEdit, "50");
+        SetText(form->penDistanceEdit, "20");
+        SetText(form->colorChangesEdit, "4");
+        const int before = form->drawingsStarted();
+        Click(form->drawButton);
+        EXPECT_EQ(form->drawingsStarted(), before + 1);
+        EXPECT_TRUE(form->lastTrace().Finished);
+        SetText(form->bigRadiusEdit, R);
+        SetText(form->smallRadiusEdit, r);
+        SetText(form->penDistanceEdit, d);
         if (impossible)
-            Click(form->cbxImpossible);
+            Click(form->impossibleValuesBox);
     }
 
     // One of the picture commands, picked at random; saving goes into the
@@ -211,17 +211,17 @@ protected:
     {
         const size_t messages = seam.Messages.size();
         switch (rng() % 5) {
-        case 0: Click(form->Button4); break;
-        case 1: Click(form->Button5); break;
+        case 0: Click(form->clearButton); break;
+        case 1: Click(form->fitButton); break;
         case 2:
-            Click(form->Button6);
+            Click(form->copyButton);
             EXPECT_EQ(seam.Messages.size(), messages + 1);
             EXPECT_EQ(seam.Messages.back(), kCopied);
             break;
         case 3: {
             const auto& name = kSaveNames[rng() % std::size(kSaveNames)];
             seam.SaveFileName = dir.filePath(name.Name).toStdString();
-            Click(form->Button7);
+            Click(form->saveButton);
             if (name.Saves) {
                 EXPECT_EQ(seam.Messages.size(), messages) << name.Name << " was not saved";
                 saved.insert(name.Name);
@@ -233,7 +233,7 @@ protected:
         }
         default:
             seam.SaveFileName.clear();  // cancelled
-            Click(form->Button7);
+            Click(form->saveButton);
             EXPECT_EQ(seam.Messages.size(), messages);
             break;
         }
@@ -246,9 +246,9 @@ protected:
         const std::vector<std::string>& odd = OddTexts();
         const std::string text = rng() % 3 ? odd[rng() % odd.size()] : plain[rng() % std::size(plain)];
         if (Typable(text) && rng() % 2)
-            Type(form->lbeCountColorChange, text);  // a drawing at each change
+            Type(form->colorChangesEdit, text);  // a drawing at each change
         else
-            form->lbeCountColorChange->SetText(text);
+            SetText(form->colorChangesEdit, text);
     }
 
     void PrintRerun(const char* what, unsigned seed, long round)

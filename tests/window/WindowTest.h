@@ -24,5 +24,5 @@ protected:
             return "";
         return c->Parent() == form ? "frmMainForm" : c->Parent()->Name();
     }
-    QListWidget* List(TColorListBox* box) { return static_cast<QListWidget*>(box->Handle()); }
+    QListWidget* List(ColorList* box) { return static_cast<QListWidget*>(box->Handle()); }
 };

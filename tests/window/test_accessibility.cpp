@@ -89,7 +89,7 @@ const OperableRow kOperable[] = {
 
 class AccessibilityTest : public MainWindowTest {
 protected:
-    QAccessibleInterface* Root() { return QAccessible::queryAccessibleInterface(form->Handle()); }
+    QAccessibleInterface* Root() { return QAccessible::queryAccessibleInterface(form); }
 
     // The one object of the tree with this role and name, or null.
     QAccessibleInterface* Find(QAccessible::Role role, const std::string& name)
@@ -109,8 +109,8 @@ protected:
     void ShowActive()
     {
         Show();
-        form->Handle()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Handle()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     }
 };
 
@@ -165,22 +165,22 @@ TEST_F(AccessibilityTest, ArrowsStepTheFieldTheirNameSays)
 {
     Show();
     struct Case {
-        TLabeledEdit* Edit;
+        QLineEdit* Edit;
         const char* Up;
         const char* Down;
         const char* AfterUp;
         const char* AfterUpDown;
     };
     const Case cases[] = {
-        {form->lbeRBigCircle, "Radius großer Kreis erhöhen", "Radius großer Kreis verringern", "281", "280"},
-        {form->lbeRSmallCircle, "Radius kleiner Kreis erhöhen", "Radius kleiner Kreis verringern", "121", "120"},
-        {form->lbeDistanzInSmallCircle, "Abstand des Punktes P zum Mittlpunkt erhöhen",
+        {form->bigRadiusEdit, "Radius großer Kreis erhöhen", "Radius großer Kreis verringern", "281", "280"},
+        {form->smallRadiusEdit, "Radius kleiner Kreis erhöhen", "Radius kleiner Kreis verringern", "121", "120"},
+        {form->penDistanceEdit, "Abstand des Punktes P zum Mittlpunkt erhöhen",
          "Abstand des Punktes P zum Mittlpunkt verringern", "76", "75"},
-        {form->lbeCountColorChange, "Anzahl der Farbwechsel erhöhen", "Anzahl der Farbwechsel verringern", "5", "4"},
+        {form->colorChangesEdit, "Anzahl der Farbwechsel erhöhen", "Anzahl der Farbwechsel verringern", "5", "4"},
     };
     // The press action a screen reader offers clicks the arrow (the click
     // lands a moment later, as the button is released).
-    auto press = [&](const char* name, TLabeledEdit* edit, const char* expected) {
+    auto press = [&](const char* name, QLineEdit* edit, const char* expected) {
         QAccessibleInterface* arrow = Find(QAccessible::Button, name);
         ASSERT_NE(arrow, nullptr) << name;
         ASSERT_NE(arrow->actionInterface(), nullptr) << name;
@@ -194,8 +194,8 @@ TEST_F(AccessibilityTest, ArrowsStepTheFieldTheirNameSays)
         press(c.Down, c.Edit, c.AfterUpDown);
     }
     // Every other field kept its text.
-    EXPECT_EQ(form->lbeRBigCircle->Text(), "280");
-    EXPECT_EQ(form->lbeCountColorChange->Text(), "4");
+    EXPECT_EQ(Text(form->bigRadiusEdit), "280");
+    EXPECT_EQ(Text(form->colorChangesEdit), "4");
 }
 
 TEST_F(AccessibilityTest, TabWalksTheFocusStopsInTheLayoutsOrder)
@@ -227,7 +227,7 @@ TEST_F(AccessibilityTest, TabWalksTheFocusStopsInTheLayoutsOrder)
         {QAccessible::Button, "Grafik speichern"},
         {QAccessible::EditableText, "Radius großer Kreis"},  // and round again
     };
-    form->lbeRBigCircle->Handle()->setFocus();
+    form->bigRadiusEdit->setFocus();
     Pump();
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.Name);
@@ -250,10 +250,10 @@ TEST_F(AccessibilityTest, PictureFocusStopScrollsWithTheArrowKeys)
     EXPECT_EQ(DescriptionOf(box), kScrollBoxDescription);
     ASSERT_TRUE(HasAction(box, QAccessibleActionInterface::setFocusAction()));
     box->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
-    ASSERT_EQ(QApplication::focusWidget(), form->sbxRollbild->Handle());
+    ASSERT_EQ(QApplication::focusWidget(), form->pictureView);
 
     // The image inside is shown, not operated.
-    QAccessibleInterface* image = QAccessible::queryAccessibleInterface(form->imgRollbild->Handle());
+    QAccessibleInterface* image = QAccessible::queryAccessibleInterface(form->pictureView->pictureWidget());
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->state().focusable);
     EXPECT_FALSE(Operable(image));
@@ -272,7 +272,7 @@ TEST_F(AccessibilityTest, PictureFocusStopScrollsWithTheArrowKeys)
         QTest::keyClick(QApplication::focusWidget(), c.Key);
         EXPECT_EQ((horz.Position() > x) - (horz.Position() < x), c.Dx);
         EXPECT_EQ((vert.Position() > y) - (vert.Position() < y), c.Dy);
-        EXPECT_EQ(QApplication::focusWidget(), form->sbxRollbild->Handle()) << "the focus stays on the picture";
+        EXPECT_EQ(QApplication::focusWidget(), form->pictureView) << "the focus stays on the picture";
     }
 }
 

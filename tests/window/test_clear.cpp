@@ -42,39 +42,39 @@ class PictureClearTest : public PictureCommandsTest, public ::testing::WithParam
 TEST_P(PictureClearTest, FillsThePictureWithTheBackgroundColour)
 {
     const ClearCase& c = GetParam();
-    SelectRow(form->clbColor, c.Row);
+    SelectRow(form->backgroundColorList, c.Row);
     if (c.Fitted)
-        Click(form->Button5);
+        Click(form->fitButton);
     const TAlign align = form->imgRollbild->Align();
-    const bool stretch = form->imgRollbild->Stretch();
-    const int imageWidth = form->imgRollbild->Width(), imageHeight = form->imgRollbild->Height();
-    const std::string caption = form->Button5->Caption();
-    const int horz = form->sbxRollbild->HorzScrollBar().Position();
-    const int vert = form->sbxRollbild->VertScrollBar().Position();
-    const int drawings = form->DrawingsStarted();
+    const bool stretch = form->pictureView->isFitted();
+    const int imageWidth = form->pictureView->pictureWidget()->width(), imageHeight = form->pictureView->pictureWidget()->height();
+    const std::string caption = form->fitButton->text().toStdString();
+    const int horz = form->pictureView->horizontalPosition();
+    const int vert = form->pictureView->verticalPosition();
+    const int drawings = form->drawingsStarted();
 
-    Click(form->Button4);
+    Click(form->clearButton);
 
     TBitmap& bitmap = Picture();
-    EXPECT_EQ(bitmap.Width(), 2 * form->sbxRollbild->ClientWidth());
-    EXPECT_EQ(bitmap.Height(), 2 * form->sbxRollbild->ClientHeight());
+    EXPECT_EQ(bitmap.Width(), 2 * form->pictureView->clientWidth());
+    EXPECT_EQ(bitmap.Height(), 2 * form->pictureView->clientHeight());
     const std::uint32_t expected = c.Word != 0 ? c.Word : ButtonFaceWord();
     const PictureCopy s = PictureCopy::Of(bitmap);
     EXPECT_EQ(std::count(s.Words.begin(), s.Words.end(), expected), static_cast<long>(s.Words.size()));
     EXPECT_EQ(form->imgRollbild->Align(), align);
-    EXPECT_EQ(form->imgRollbild->Stretch(), stretch);
-    EXPECT_EQ(form->Button5->Caption(), caption);
+    EXPECT_EQ(form->pictureView->isFitted(), stretch);
+    EXPECT_EQ(form->fitButton->text().toStdString(), caption);
     if (c.Fitted) {
-        EXPECT_EQ(form->imgRollbild->Width(), imageWidth);
-        EXPECT_EQ(form->imgRollbild->Height(), imageHeight);
+        EXPECT_EQ(form->pictureView->pictureWidget()->width(), imageWidth);
+        EXPECT_EQ(form->pictureView->pictureWidget()->height(), imageHeight);
     }
-    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), horz);
-    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), vert);
-    EXPECT_EQ(form->DrawingsStarted(), drawings);
+    EXPECT_EQ(form->pictureView->horizontalPosition(), horz);
+    EXPECT_EQ(form->pictureView->verticalPosition(), vert);
+    EXPECT_EQ(form->drawingsStarted(), drawings);
 
     // What the window shows is the cleared picture.
     Pump();
-    const QImage shown = form->imgRollbild->Handle()->grab().toImage();
+    const QImage shown = form->pictureView->pictureWidget()->grab().toImage();
     const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
     EXPECT_EQ(0xFF000000u | (centre & 0xFFFFFF), expected);
 }
@@ -93,15 +93,15 @@ TEST_F(PictureCommandsTest, ClearDuringALiveDrawing)
 {
     const PictureCopy wholeCurve = CopyOfPicture();  // the start-up curve on black
     const long wholeLit = CountLitPixels(Picture());
-    SelectRow(form->clbColor, kRowRed);
+    SelectRow(form->backgroundColorList, kRowRed);
     UseLiveDrawing();
-    Click(form->Button4);
+    Click(form->clearButton);
     const std::uint32_t red = 0xFFFF0000;
 
-    InTheMiddleOfThePlottingPass([&] { Click(form->Button4); });
-    Click(form->Button3);
+    InTheMiddleOfThePlottingPass([&] { Click(form->clearButton); });
+    Click(form->drawButton);
     ASSERT_TRUE(actionRan);
-    ASSERT_TRUE(form->LastTrace().Finished);
+    ASSERT_TRUE(form->lastTrace().Finished);
 
     const PictureCopy after = CopyOfPicture();
     ASSERT_EQ(after.Width, wholeCurve.Width);

@@ -35,7 +35,7 @@ class PictureCopyTest : public PictureCommandsTest, public ::testing::WithParamI
 TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
 {
     if (GetParam())
-        Click(form->Button5);  // fitted view: still the full picture
+        Click(form->fitButton);  // fitted view: still the full picture
     const PictureCopy picture = CopyOfPicture();
     ASSERT_EQ(Screen()->Cursor(), crDefault);
     std::optional<TCursor> cursorWhileOpen;
@@ -46,7 +46,7 @@ TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
                           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
     };
 
-    Click(form->Button6);
+    Click(form->copyButton);
 
     EXPECT_EQ(seam.Messages, std::vector<std::string>{kCopied});
     EXPECT_EQ(cursorWhileOpen, crHourGlass);
@@ -76,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Views, PictureCopyTest, ::testing::Values(false, true),
 // at each request alike.
 TEST_F(PictureCommandsTest, PastedBmpIsTheSavedBmpFile)
 {
-    SelectRow(form->clbColor, kRowTeal);
-    Click(form->Button4);
-    Click(form->Button3);
-    Click(form->Button6);
+    SelectRow(form->backgroundColorList, kRowTeal);
+    Click(form->clearButton);
+    Click(form->drawButton);
+    Click(form->copyButton);
     const QString path = dir.filePath("bild.bmp");
     SaveAs(path);
     ASSERT_EQ(seam.Messages, std::vector<std::string>{kCopied});
@@ -110,33 +110,33 @@ class PictureAfterCopyTest : public PictureCommandsTest, public ::testing::WithP
 
 TEST_P(PictureAfterCopyTest, LeavesTheClipboardsPictureAsItWasCopied)
 {
-    Click(form->Button3);  // a second curve over the first, in other colours
+    Click(form->drawButton);  // a second curve over the first, in other colours
     std::optional<PictureCopy> copied;
     seam.WhileMessageOpen = [&](const std::string&) { copied = CopyOfPicture(); };
 
     switch (GetParam().Action) {
     case AfterCopy::Drawing:
-        Click(form->Button6);
-        Type(form->lbeRBigCircle, "250");
-        Click(form->Button3);
+        Click(form->copyButton);
+        Type(form->bigRadiusEdit, "250");
+        Click(form->drawButton);
         break;
     case AfterCopy::Clear:
-        Click(form->Button6);
-        SelectRow(form->clbColor, kRowRed);
-        Click(form->Button4);
+        Click(form->copyButton);
+        SelectRow(form->backgroundColorList, kRowRed);
+        Click(form->clearButton);
         break;
     case AfterCopy::NewSize:
-        Click(form->Button6);
-        Click(form->Button5);
-        ResizeWindow(form->Handle()->width() - 300, form->Handle()->height() - 100);
-        Click(form->Button5);  // back to 1:1 at the new size
+        Click(form->copyButton);
+        Click(form->fitButton);
+        ResizeWindow(form->width() - 300, form->height() - 100);
+        Click(form->fitButton);  // back to 1:1 at the new size
         break;
     case AfterCopy::RestOfALiveDrawing:
         UseLiveDrawing();
-        InTheMiddleOfThePlottingPass([this] { Click(form->Button6); });
-        Click(form->Button3);
+        InTheMiddleOfThePlottingPass([this] { Click(form->copyButton); });
+        Click(form->drawButton);
         ASSERT_TRUE(actionRan);
-        ASSERT_TRUE(form->LastTrace().Finished);
+        ASSERT_TRUE(form->lastTrace().Finished);
         break;
     }
 
@@ -171,7 +171,7 @@ TEST_F(PictureCommandsTest, CopiesAndPastesHoldOnePictureMore)
     QGuiApplication::clipboard()->clear();
     const long before = ResidentKbWithoutFreeHeap();
     for (int i = 0; i < 6; ++i) {
-        Click(form->Button6);
+        Click(form->copyButton);
         ASSERT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp").left(2), "BM");
     }
     EXPECT_EQ(seam.Messages.size(), 6u);
@@ -183,7 +183,7 @@ TEST_F(PictureCommandsTest, CopiesAndPastesHoldOnePictureMore)
 TEST_F(PictureCommandsTest, FailingClipboardRestoresTheCursor)
 {
     seam.ClipboardFails = true;
-    Click(form->Button6);
+    Click(form->copyButton);
     EXPECT_EQ(seam.ClipboardWrites, 1);
     EXPECT_TRUE(seam.Messages.empty());
     ASSERT_EQ(seam.Errors.size(), 1u);
@@ -192,7 +192,7 @@ TEST_F(PictureCommandsTest, FailingClipboardRestoresTheCursor)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The next copy works again.
     seam.ClipboardFails = false;
-    Click(form->Button6);
+    Click(form->copyButton);
     EXPECT_EQ(seam.Messages, std::vector<std::string>{kCopied});
     EXPECT_EQ(Screen()->Cursor(), crDefault);
 }

@@ -16,13 +16,13 @@
 
 TEST_F(DrawingTest, StartUpCurveClosesAfter43964StepsInEachPass)
 {
-    const trace::TTraceStats& trace = form->LastTrace();
+    const trace::TTraceStats& trace = form->lastTrace();
     EXPECT_EQ(trace.Steps[0], kStartUpSteps);
     EXPECT_EQ(trace.Steps[1], kStartUpSteps);
     EXPECT_TRUE(trace.Finished);
     EXPECT_EQ(trace.Interval, 7.230921052631579);  // 43964 / 1520 / 4
-    EXPECT_FALSE(form->Busy());
-    EXPECT_TRUE(form->imgRollbild->Visible());
+    EXPECT_FALSE(form->isDrawing());
+    EXPECT_TRUE(form->pictureView->isPictureVisible());
     ExpectSizedAndScrolled();
     // The curve lies around the picture's centre, within R - r + d of it.
     TBitmap& bitmap = Picture();
@@ -60,24 +60,24 @@ TEST_F(DrawingTest, RadiiAreCutBackUnlessImpossibleValuesAreAllowed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.R) + "/" + c.r + "/" + c.d + (c.Impossible ? " impossible" : ""));
-        form->cbxImpossible->SetChecked(c.Impossible);
+        form->impossibleValuesBox->setChecked(c.Impossible);
         SetFields(c.R, c.r, c.d);
         ScrollTo(0, 0);
         const long litBefore = CountLitPixels(Picture());
-        const int drawings = form->DrawingsStarted();
+        const int drawings = form->drawingsStarted();
         Start();
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-        EXPECT_EQ(form->lbeRBigCircle->Text(), c.R);
-        EXPECT_EQ(form->lbeRSmallCircle->Text(), c.rAfter);
-        EXPECT_EQ(form->lbeDistanzInSmallCircle->Text(), c.dAfter);
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1);
+        EXPECT_EQ(Text(form->bigRadiusEdit), c.R);
+        EXPECT_EQ(Text(form->smallRadiusEdit), c.rAfter);
+        EXPECT_EQ(Text(form->penDistanceEdit), c.dAfter);
         ExpectSizedAndScrolled();
         if (c.WheelEqualsCircle) {
-            EXPECT_EQ(form->LastTrace().Steps[0], 1000);
-            EXPECT_EQ(form->LastTrace().Steps[1], 1000);
+            EXPECT_EQ(form->lastTrace().Steps[0], 1000);
+            EXPECT_EQ(form->lastTrace().Steps[1], 1000);
             EXPECT_EQ(CountLitPixels(Picture()), litBefore);
         } else {
-            EXPECT_GT(form->LastTrace().Steps[0], 1000);
-            EXPECT_TRUE(form->LastTrace().Finished);
+            EXPECT_GT(form->lastTrace().Steps[0], 1000);
+            EXPECT_TRUE(form->lastTrace().Finished);
         }
     }
 }
@@ -87,16 +87,16 @@ TEST_F(DrawingTest, ImpossibleValuesAreDrawnAsEntered)
     // The same texts give another curve once the cut-back is switched off.
     SetFields("100", "150", "120");
     Start();
-    const std::int32_t clamped = form->LastTrace().Steps[0];
+    const std::int32_t clamped = form->lastTrace().Steps[0];
     EXPECT_EQ(clamped, 1000);
     SetFields("100", "150", "120");
-    Click(form->cbxImpossible);
-    ASSERT_TRUE(form->cbxImpossible->Checked());
+    Click(form->impossibleValuesBox);
+    ASSERT_TRUE(form->impossibleValuesBox->isChecked());
     const long litBefore = CountLitPixels(Picture());
     Start();
-    EXPECT_EQ(form->lbeRSmallCircle->Text(), "150");
-    EXPECT_EQ(form->lbeDistanzInSmallCircle->Text(), "120");
-    EXPECT_NE(form->LastTrace().Steps[0], clamped);
+    EXPECT_EQ(Text(form->smallRadiusEdit), "150");
+    EXPECT_EQ(Text(form->penDistanceEdit), "120");
+    EXPECT_NE(form->lastTrace().Steps[0], clamped);
     EXPECT_GT(CountLitPixels(Picture()), litBefore);
 }
 
@@ -122,25 +122,25 @@ TEST_F(DrawingTest, ATextThatIsNoNumberChangesNothing)
         SetFields(c.R, c.r, c.d);
         ScrollTo(17, 9);
         const PictureCopy before = CopyOfPicture();
-        const int drawings = form->DrawingsStarted();
+        const int drawings = form->drawingsStarted();
         Start();
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-        EXPECT_FALSE(form->Busy());
-        EXPECT_EQ(form->lbeRBigCircle->Text(), c.R);
-        EXPECT_EQ(form->lbeRSmallCircle->Text(), c.r);
-        EXPECT_EQ(form->lbeDistanzInSmallCircle->Text(), c.d);
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1);
+        EXPECT_FALSE(form->isDrawing());
+        EXPECT_EQ(Text(form->bigRadiusEdit), c.R);
+        EXPECT_EQ(Text(form->smallRadiusEdit), c.r);
+        EXPECT_EQ(Text(form->penDistanceEdit), c.d);
         const PictureCopy after = CopyOfPicture();
         EXPECT_EQ(after.Width, before.Width);
         EXPECT_EQ(after.Height, before.Height);
         EXPECT_TRUE(after == before);
         EXPECT_EQ(HorzPosition(), 17);
         EXPECT_EQ(VertPosition(), 9);
-        EXPECT_TRUE(form->imgRollbild->Visible());
+        EXPECT_TRUE(form->pictureView->isPictureVisible());
     }
     // The next call draws normally.
     SetFields("280", "120", "75");
     Start();
-    EXPECT_EQ(form->LastTrace().Steps[0], kStartUpSteps);
+    EXPECT_EQ(form->lastTrace().Steps[0], kStartUpSteps);
     ExpectSizedAndScrolled();
 }
 
@@ -151,11 +151,11 @@ TEST_F(DrawingTest, ZeroFixedRadiusSizesThePictureAndPlotsNothing)
     const PictureCopy before = CopyOfPicture();
     SetFields("0", "120", "75");
     Start();
-    EXPECT_EQ(form->lbeRSmallCircle->Text(), "0");
-    EXPECT_EQ(form->lbeDistanzInSmallCircle->Text(), "0");
+    EXPECT_EQ(Text(form->smallRadiusEdit), "0");
+    EXPECT_EQ(Text(form->penDistanceEdit), "0");
     TBitmap& bitmap = Picture();
-    EXPECT_EQ(bitmap.Width(), 2 * form->sbxRollbild->ClientWidth());
-    EXPECT_EQ(bitmap.Height(), 2 * form->sbxRollbild->ClientHeight());
+    EXPECT_EQ(bitmap.Width(), 2 * form->pictureView->clientWidth());
+    EXPECT_EQ(bitmap.Height(), 2 * form->pictureView->clientHeight());
     ASSERT_GT(bitmap.Width(), before.Width);
     ASSERT_GT(bitmap.Height(), before.Height);
     long litOld = 0;
@@ -166,12 +166,12 @@ TEST_F(DrawingTest, ZeroFixedRadiusSizesThePictureAndPlotsNothing)
             litOld += before.Rgb(x, y) != 0;
         }
     EXPECT_EQ(CountLitPixels(bitmap), litOld) << "nothing plotted, the added area black";
-    EXPECT_EQ(form->LastTrace().Steps[0], 1) << "the error comes at the first step";
-    EXPECT_EQ(form->LastTrace().Steps[1], 0);
+    EXPECT_EQ(form->lastTrace().Steps[0], 1) << "the error comes at the first step";
+    EXPECT_EQ(form->lastTrace().Steps[1], 0);
     EXPECT_EQ(HorzPosition(), 0);
     EXPECT_EQ(VertPosition(), 0);
-    EXPECT_TRUE(form->imgRollbild->Visible());
-    EXPECT_FALSE(form->Busy());
+    EXPECT_TRUE(form->pictureView->isPictureVisible());
+    EXPECT_FALSE(form->isDrawing());
 }
 
 TEST_F(DrawingTest, InfinityAndNotANumberEndTheDrawing)
@@ -200,30 +200,30 @@ TEST_F(DrawingTest, InfinityAndNotANumberEndTheDrawing)
     int width = 1300;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.R) + "/" + c.r + "/" + c.d + (c.Impossible ? " impossible" : ""));
-        form->cbxImpossible->SetChecked(c.Impossible);
+        form->impossibleValuesBox->setChecked(c.Impossible);
         SetFields("120", "120", "75");
         Start();  // a drawing with a known trace: 1000 steps
-        ASSERT_EQ(form->LastTrace().Steps[0], 1000);
+        ASSERT_EQ(form->lastTrace().Steps[0], 1000);
         ResizeWindow(width += 20, 650);  // a sizing of the picture would show
         ScrollTo(0, 0);
         const int oldWidth = Picture().Width();
         SetFields(c.R, c.r, c.d);
         Start();
-        EXPECT_FALSE(form->Busy());
-        EXPECT_TRUE(form->imgRollbild->Visible());
-        EXPECT_EQ(form->lbeRSmallCircle->Text(), c.rAfter);
+        EXPECT_FALSE(form->isDrawing());
+        EXPECT_TRUE(form->pictureView->isPictureVisible());
+        EXPECT_EQ(Text(form->smallRadiusEdit), c.rAfter);
         if (c.Sized) {
-            EXPECT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth());
+            EXPECT_EQ(Picture().Width(), 2 * form->pictureView->clientWidth());
         }
         else
             EXPECT_EQ(Picture().Width(), oldWidth);
         if (c.Steps0 < 0) {
-            EXPECT_EQ(form->LastTrace().Steps[0], 1000) << "the tracer did not run";
+            EXPECT_EQ(form->lastTrace().Steps[0], 1000) << "the tracer did not run";
         } else {
-            EXPECT_EQ(form->LastTrace().Steps[0], c.Steps0);
+            EXPECT_EQ(form->lastTrace().Steps[0], c.Steps0);
         }
         if (c.Steps0 >= 0) {
-            EXPECT_EQ(form->LastTrace().Finished, c.Scrolled);
+            EXPECT_EQ(form->lastTrace().Finished, c.Scrolled);
         }
         EXPECT_EQ(HorzPosition() != 0, c.Scrolled);
     }
@@ -232,10 +232,10 @@ TEST_F(DrawingTest, InfinityAndNotANumberEndTheDrawing)
 TEST_F(DrawingTest, TwoDrawingsPileUp)
 {
     // A fixed white pen, so that both curves show in full.
-    form->clbVGColor->SetItemIndex(15);
-    ASSERT_EQ(form->clbVGColor->Selected(), clWhite);
-    Click(form->cbxVBAutoColor);  // draws the start-up curve in white
-    ASSERT_FALSE(form->cbxVBAutoColor->Checked());
+    form->penColorList->setCurrentRow(15);
+    ASSERT_EQ(form->penColorList->color(), clWhite);
+    Click(form->autoPenColorBox);  // draws the start-up curve in white
+    ASSERT_FALSE(form->autoPenColorBox->isChecked());
     const PictureCopy first = CopyOfPicture();
     SetFields("200", "70", "150");
     form->rgrKind->SetItemIndex(1);  // another kind draws once more
@@ -261,14 +261,14 @@ TEST_F(DrawingTest, AnEnlargedWindowKeepsTheOldCurveTopLeft)
     ResizeWindow(1296 + 600, 644 + 600);
     Start();
     const PictureCopy now = CopyOfPicture();
-    ASSERT_EQ(now.Width, 2 * form->sbxRollbild->ClientWidth());
-    ASSERT_EQ(now.Height, 2 * form->sbxRollbild->ClientHeight());
+    ASSERT_EQ(now.Width, 2 * form->pictureView->clientWidth());
+    ASSERT_EQ(now.Height, 2 * form->pictureView->clientHeight());
     const int dx = now.Width / 2 - old.Width / 2;
     const int dy = now.Height / 2 - old.Height / 2;
     // Far enough apart that the two copies of the curve do not touch.
     ASSERT_GE(dx, 500);
     ASSERT_GE(dy, 500);
-    EXPECT_EQ(form->LastTrace().Steps[0], kStartUpSteps);
+    EXPECT_EQ(form->lastTrace().Steps[0], kStartUpSteps);
     for (int y = 0; y < now.Height; ++y)
         for (int x = 0; x < now.Width; ++x) {
             std::uint32_t expected = 0;  // new area is black
@@ -295,12 +295,12 @@ TEST_F(DrawingTest, EachChangeOfTheCountDrawsWithItsInterval)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.Count + "\"");
-        form->lbeCountColorChange->SetText("4");
-        const int drawings = form->DrawingsStarted();
-        form->lbeCountColorChange->SetText(c.Count);
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-        EXPECT_EQ(form->LastTrace().Steps[0], kStartUpSteps);
-        EXPECT_EQ(form->LastTrace().Interval, c.Interval);
+        SetText(form->colorChangesEdit, "4");
+        const int drawings = form->drawingsStarted();
+        SetText(form->colorChangesEdit, c.Count);
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1);
+        EXPECT_EQ(form->lastTrace().Steps[0], kStartUpSteps);
+        EXPECT_EQ(form->lastTrace().Interval, c.Interval);
     }
 }
 
@@ -310,15 +310,15 @@ TEST_F(DrawingTest, KindOutsideTheTwoIsResetAndTheViewStillScrolls)
         SCOPED_TRACE(bad);
         ScrollTo(0, 0);
         const long litBefore = CountLitPixels(Picture());
-        const int drawings = form->DrawingsStarted();
+        const int drawings = form->drawingsStarted();
         form->rgrKind->SetItemIndex(bad);  // its click event draws
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1) << "the reset's own click is dropped";
-        EXPECT_EQ(form->rgrKind->ItemIndex(), 0);
-        EXPECT_EQ(form->LastTrace().Steps[0], 1);
-        EXPECT_EQ(form->LastTrace().Steps[1], 0) << "the plotting pass does not run";
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1) << "the reset's own click is dropped";
+        EXPECT_EQ(KindIndex(), 0);
+        EXPECT_EQ(form->lastTrace().Steps[0], 1);
+        EXPECT_EQ(form->lastTrace().Steps[1], 0) << "the plotting pass does not run";
         EXPECT_EQ(CountLitPixels(Picture()), litBefore);
-        EXPECT_TRUE(form->imgRollbild->Visible());
-        EXPECT_FALSE(form->Busy());
+        EXPECT_TRUE(form->pictureView->isPictureVisible());
+        EXPECT_FALSE(form->isDrawing());
         ExpectSizedAndScrolled();
     }
 }

@@ -32,22 +32,22 @@ TEST_F(DrawingTest, LiveDrawingHandlesEventsAndDropsNestedDrawings)
     const Case cases[] = {{true, false}, {true, true}, {false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Live ? "live" : "fast") + (c.ChangeKind ? ", bad kind" : ""));
-        form->cbxFastDraw->SetChecked(!c.Live);  // this draws once, in its own mode
-        ASSERT_EQ(form->FastDraw(), !c.Live);
+        form->fastDrawingBox->setChecked(!c.Live);  // this draws once, in its own mode
+        ASSERT_EQ(form->isFastDrawing(), !c.Live);
         ScrollTo(0, 0);
         Interruption seen;
-        QTimer::singleShot(0, form->Handle(), [&] {
+        QTimer::singleShot(0, form, [&] {
             seen.Ran = true;
-            seen.SawBusy = form->Busy();
-            seen.SawFinished = form->LastTrace().Finished;
-            const int before = form->DrawingsStarted();
-            Click(form->Button3);               // a nested drawing
-            form->lbeCountColorChange->SetText("9");  // another one
+            seen.SawBusy = form->isDrawing();
+            seen.SawFinished = form->lastTrace().Finished;
+            const int before = form->drawingsStarted();
+            Click(form->drawButton);               // a nested drawing
+            SetText(form->colorChangesEdit, "9");  // another one
             if (c.ChangeKind)
                 form->rgrKind->SetItemIndex(5);
-            seen.DrawingsInside = form->DrawingsStarted() - before;
+            seen.DrawingsInside = form->drawingsStarted() - before;
         });
-        const int drawings = form->DrawingsStarted();
+        const int drawings = form->drawingsStarted();
         Start();
         Pump();
         ASSERT_TRUE(seen.Ran);
@@ -60,17 +60,17 @@ TEST_F(DrawingTest, LiveDrawingHandlesEventsAndDropsNestedDrawings)
             EXPECT_TRUE(seen.SawFinished);
         }
         if (c.ChangeKind) {
-            EXPECT_EQ(form->rgrKind->ItemIndex(), 0);
-            EXPECT_LT(form->LastTrace().Steps[0], kStartUpSteps);
-            EXPECT_EQ(form->LastTrace().Steps[1], 0);
+            EXPECT_EQ(KindIndex(), 0);
+            EXPECT_LT(form->lastTrace().Steps[0], kStartUpSteps);
+            EXPECT_EQ(form->lastTrace().Steps[1], 0);
         } else if (c.Live) {
-            EXPECT_EQ(form->LastTrace().Steps[0], kStartUpSteps);
-            EXPECT_EQ(form->LastTrace().Steps[1], kStartUpSteps);
+            EXPECT_EQ(form->lastTrace().Steps[0], kStartUpSteps);
+            EXPECT_EQ(form->lastTrace().Steps[1], kStartUpSteps);
         }
-        EXPECT_GE(form->DrawingsStarted(), drawings + 1);
-        EXPECT_FALSE(form->Busy());
+        EXPECT_GE(form->drawingsStarted(), drawings + 1);
+        EXPECT_FALSE(form->isDrawing());
         ExpectSizedAndScrolled();
-        form->lbeCountColorChange->SetText("4");
+        SetText(form->colorChangesEdit, "4");
     }
 }
 
@@ -85,9 +85,9 @@ TEST_F(DrawingTest, FastDrawingHidesThePictureDuringTheCountingPassOnly)
         SCOPED_TRACE(c.R);
         // Every hide and show of the image, with the passes done at that moment.
         std::vector<std::pair<QEvent::Type, std::pair<int, int>>> log;
-        qtbridge::EventHook hook(form->imgRollbild->Handle(), [&](QObject*, QEvent* e) {
+        qtbridge::EventHook hook(form->pictureView->pictureWidget(), [&](QObject*, QEvent* e) {
             if (e->type() == QEvent::Hide || e->type() == QEvent::Show)
-                log.push_back({e->type(), {form->LastTrace().Steps[0], form->LastTrace().Steps[1]}});
+                log.push_back({e->type(), {form->lastTrace().Steps[0], form->lastTrace().Steps[1]}});
             return false;
         });
         SetFields(c.R, "120", "75");
@@ -100,17 +100,17 @@ TEST_F(DrawingTest, FastDrawingHidesThePictureDuringTheCountingPassOnly)
         if (!c.Fails) {
             EXPECT_EQ(log[1].second.first, kStartUpSteps);
         }
-        EXPECT_TRUE(form->imgRollbild->Visible());
+        EXPECT_TRUE(form->pictureView->isPictureVisible());
     }
     // Live drawing leaves the picture visible throughout.
-    form->cbxFastDraw->SetChecked(false);
+    form->fastDrawingBox->setChecked(false);
     SetFields("120", "120", "75");
     int hides = 0;
-    qtbridge::EventHook hook(form->imgRollbild->Handle(), [&](QObject*, QEvent* e) {
+    qtbridge::EventHook hook(form->pictureView->pictureWidget(), [&](QObject*, QEvent* e) {
         hides += e->type() == QEvent::Hide;
         return false;
     });
     Start();
     EXPECT_EQ(hides, 0);
-    EXPECT_TRUE(form->imgRollbild->Visible());
+    EXPECT_TRUE(form->pictureView->isPictureVisible());
 }

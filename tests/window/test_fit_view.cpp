@@ -34,41 +34,41 @@
 TEST_F(PictureCommandsTest, FitAndBackToTheOneToOneView)
 {
     // A picture whose bottom-right quarter is white, the rest black.
-    Click(form->Button4);
+    Click(form->clearButton);
     TBitmap& bitmap = Picture();
     bitmap.Canvas().Brush().SetColor(clWhite);
     bitmap.Canvas().FillRect(Rect(bitmap.Width() / 2, bitmap.Height() / 2, bitmap.Width(), bitmap.Height()));
     const PictureCopy before = PictureCopy::Of(bitmap);
-    form->sbxRollbild->HorzScrollBar().SetPosition(7);
-    form->sbxRollbild->VertScrollBar().SetPosition(5);
-    ASSERT_EQ(form->Button5->Caption(), "Grafik einpassen");
+    form->pictureView->setHorizontalPosition(7);
+    form->pictureView->setVerticalPosition(5);
+    ASSERT_EQ(form->fitButton->text().toStdString(), "Grafik einpassen");
     ASSERT_EQ(form->imgRollbild->Align(), alClient);
 
-    Click(form->Button5);
-    EXPECT_EQ(form->Button5->Caption(), "Grafik entzerren");
+    Click(form->fitButton);
+    EXPECT_EQ(form->fitButton->text().toStdString(), "Grafik entzerren");
     EXPECT_EQ(form->imgRollbild->Align(), alNone);
-    EXPECT_TRUE(form->imgRollbild->Stretch());
-    EXPECT_EQ(form->imgRollbild->Width(), form->sbxRollbild->Width());
-    EXPECT_EQ(form->imgRollbild->Height(), form->sbxRollbild->Height());
-    EXPECT_GT(form->sbxRollbild->Width(), form->sbxRollbild->ClientWidth());
+    EXPECT_TRUE(form->pictureView->isFitted());
+    EXPECT_EQ(form->pictureView->pictureWidget()->width(), form->pictureView->outerWidth());
+    EXPECT_EQ(form->pictureView->pictureWidget()->height(), form->pictureView->outerHeight());
+    EXPECT_GT(form->pictureView->outerWidth(), form->pictureView->clientWidth());
     EXPECT_TRUE(PictureCopy::Of(bitmap).Words == before.Words);
     Pump();
-    const QImage fitted = form->imgRollbild->Handle()->grab().toImage();
+    const QImage fitted = form->pictureView->pictureWidget()->grab().toImage();
     EXPECT_EQ(fitted.pixel(fitted.width() / 4, fitted.height() / 4) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(fitted.pixel(fitted.width() * 3 / 4, fitted.height() * 3 / 4) & 0xFFFFFF, 0xFFFFFFu)
         << "the whole picture is scaled into the control";
 
-    Click(form->Button5);
-    EXPECT_EQ(form->Button5->Caption(), "Grafik einpassen");
+    Click(form->fitButton);
+    EXPECT_EQ(form->fitButton->text().toStdString(), "Grafik einpassen");
     EXPECT_EQ(form->imgRollbild->Align(), alClient);
-    EXPECT_FALSE(form->imgRollbild->Stretch());
-    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), bitmap.Width() / 4);
-    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), bitmap.Height() / 4);
+    EXPECT_FALSE(form->pictureView->isFitted());
+    EXPECT_EQ(form->pictureView->horizontalPosition(), bitmap.Width() / 4);
+    EXPECT_EQ(form->pictureView->verticalPosition(), bitmap.Height() / 4);
     EXPECT_TRUE(PictureCopy::Of(bitmap).Words == before.Words);
-    EXPECT_GE(form->imgRollbild->Width(), bitmap.Width());
+    EXPECT_GE(form->pictureView->pictureWidget()->width(), bitmap.Width());
 
-    Click(form->Button5);
-    EXPECT_EQ(form->Button5->Caption(), "Grafik entzerren");
+    Click(form->fitButton);
+    EXPECT_EQ(form->fitButton->text().toStdString(), "Grafik entzerren");
 }
 
 struct ResizeCase {
@@ -85,24 +85,24 @@ class PictureResizedWhileFittedTest : public PictureCommandsTest,
 TEST_P(PictureResizedWhileFittedTest, BackToOneToOneTakesTheNewSize)
 {
     const ResizeCase& c = GetParam();
-    SelectRow(form->clbColor, kRowTeal);
-    Click(form->Button4);
-    Click(form->Button3);
+    SelectRow(form->backgroundColorList, kRowTeal);
+    Click(form->clearButton);
+    Click(form->drawButton);
     const PictureCopy before = CopyOfPicture();
-    Click(form->Button5);
-    const int fittedWidth = form->imgRollbild->Width(), fittedHeight = form->imgRollbild->Height();
-    const int clientWidth = form->sbxRollbild->ClientWidth(), clientHeight = form->sbxRollbild->ClientHeight();
+    Click(form->fitButton);
+    const int fittedWidth = form->pictureView->pictureWidget()->width(), fittedHeight = form->pictureView->pictureWidget()->height();
+    const int clientWidth = form->pictureView->clientWidth(), clientHeight = form->pictureView->clientHeight();
 
-    QWidget* window = form->Handle();
+    QWidget* window = form;
     window->resize(window->width() + c.DeltaWidth, window->height() + c.DeltaHeight);
     Pump();
-    ASSERT_EQ(form->sbxRollbild->ClientWidth(), clientWidth + c.DeltaWidth);
-    ASSERT_EQ(form->sbxRollbild->ClientHeight(), clientHeight + c.DeltaHeight);
-    EXPECT_EQ(form->imgRollbild->Width(), fittedWidth) << "not refitted";
-    EXPECT_EQ(form->imgRollbild->Height(), fittedHeight);
+    ASSERT_EQ(form->pictureView->clientWidth(), clientWidth + c.DeltaWidth);
+    ASSERT_EQ(form->pictureView->clientHeight(), clientHeight + c.DeltaHeight);
+    EXPECT_EQ(form->pictureView->pictureWidget()->width(), fittedWidth) << "not refitted";
+    EXPECT_EQ(form->pictureView->pictureWidget()->height(), fittedHeight);
     EXPECT_EQ(Picture().Width(), before.Width) << "a resize alone leaves the picture";
 
-    Click(form->Button5);
+    Click(form->fitButton);
     TBitmap& bitmap = Picture();
     ASSERT_EQ(bitmap.Width(), 2 * (clientWidth + c.DeltaWidth));
     ASSERT_EQ(bitmap.Height(), 2 * (clientHeight + c.DeltaHeight));
@@ -121,8 +121,8 @@ TEST_P(PictureResizedWhileFittedTest, BackToOneToOneTakesTheNewSize)
     EXPECT_EQ(wrong, 0) << "old pixels keep their places";
     EXPECT_EQ(black, newArea) << "new area is black";
     EXPECT_GT(kept, 0);
-    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Position(), bitmap.Width() / 4);
-    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Position(), bitmap.Height() / 4);
+    EXPECT_EQ(form->pictureView->horizontalPosition(), bitmap.Width() / 4);
+    EXPECT_EQ(form->pictureView->verticalPosition(), bitmap.Height() / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureResizedWhileFittedTest,

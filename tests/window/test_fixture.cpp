@@ -66,7 +66,7 @@ TEST(ProcessStateGuardTest, SetsTheTestsStartAndPutsBackWhatItFound)
     DefaultFormatSettings() = FormatSettingsForLocale("de_DE");
     SetPixelPages(TPixelPages::Ordinary);
     Screen()->SetCursor(crHourGlass);
-    GFirstResizeDone = true;
+    form->firstResizeDone() = true;
     {
         ProcessStateGuard guard(during);
         EXPECT_EQ(&PlatformSeam(), &during);
@@ -76,14 +76,14 @@ TEST(ProcessStateGuardTest, SetsTheTestsStartAndPutsBackWhatItFound)
         EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, ".");
         EXPECT_EQ(SetPixelPages(TPixelPages::Huge), TPixelPages::Huge);
         EXPECT_EQ(Screen()->Cursor(), crDefault);
-        EXPECT_FALSE(GFirstResizeDone);
+        EXPECT_FALSE(form->firstResizeDone());
         // What a test changes goes with the guard.
         SetSleepFunction([](std::uint32_t) {});
         SetTickCountFunction([] { return std::uint64_t{1}; });
         DefaultFormatSettings() = FormatSettingsForLocale("C");
         SetPixelPages(TPixelPages::Ordinary);
         Screen()->SetCursor(crDefault);
-        GFirstResizeDone = false;
+        form->firstResizeDone() = false;
     }
     EXPECT_EQ(&PlatformSeam(), &before);
     Sleep(0);
@@ -93,12 +93,12 @@ TEST(ProcessStateGuardTest, SetsTheTestsStartAndPutsBackWhatItFound)
     EXPECT_EQ(DefaultFormatSettings().ThousandSeparator, ".");
     EXPECT_EQ(SetPixelPages(TPixelPages::Huge), TPixelPages::Ordinary);
     EXPECT_EQ(Screen()->Cursor(), crHourGlass);
-    EXPECT_TRUE(GFirstResizeDone);
+    EXPECT_TRUE(form->firstResizeDone());
 
     SetPlatformSeam(nullptr);
     SetSleepFunction(nullptr);
     SetTickCountFunction(nullptr);
     DefaultFormatSettings() = FormatSettingsForLocale("C");
     Screen()->SetCursor(crDefault);
-    GFirstResizeDone = false;
+    form->firstResizeDone() = false;
 }

@@ -43,34 +43,34 @@ TEST_P(GeneratorRangeTest, ValuesStayInTheirRangesAndTheFieldsShowTheCurveDrawn)
 {
     constexpr int kIterations = 12;
     const RangeCase& c = GetParam();
-    if (form->rgrKind->ItemIndex() != c.Kind)
-        ClickWidget(form->rgrKind->ItemButton(c.Kind));
-    if (form->cbxImpossible->Checked() != c.Impossible)
-        Click(form->cbxImpossible);
-    ASSERT_EQ(form->rgrKind->ItemIndex(), c.Kind);
-    ASSERT_EQ(form->cbxImpossible->Checked(), c.Impossible);
+    if (KindIndex() != c.Kind)
+        Click(KindButton(c.Kind));
+    if (form->impossibleValuesBox->isChecked() != c.Impossible)
+        Click(form->impossibleValuesBox);
+    ASSERT_EQ(KindIndex(), c.Kind);
+    ASSERT_EQ(form->impossibleValuesBox->isChecked(), c.Impossible);
     writes.clear();
 
     std::vector<Triple> shown;
-    int drawingsAtLastWait = form->DrawingsStarted();
+    int drawingsAtLastWait = form->drawingsStarted();
     script = [&](int n) {
         if ((n - 1) % kSleepsPerWait != 0) {
-            EXPECT_EQ(form->DrawingsStarted(), drawingsAtLastWait) << "a curve within the wait, sleep " << n;
+            EXPECT_EQ(form->drawingsStarted(), drawingsAtLastWait) << "a curve within the wait, sleep " << n;
             return;
         }
         // First sleep of a wait: exactly one curve since the last wait.
-        EXPECT_EQ(form->DrawingsStarted(), drawingsAtLastWait + 1) << "sleep " << n;
+        EXPECT_EQ(form->drawingsStarted(), drawingsAtLastWait + 1) << "sleep " << n;
         shown.push_back(Fields());
         if (shown.size() % 3 == 1) {
-            TBitmap& bitmap = form->imgRollbild->Picture().Bitmap();
+            TBitmap& bitmap = form->pictureView->bitmap();
             const auto before = PictureCopy::Of(bitmap);
-            const trace::TTraceStats trace = form->LastTrace();
-            Click(form->Button3);
-            EXPECT_EQ(form->DrawingsStarted(), drawingsAtLastWait + 2) << "Start draws at once in the wait";
-            EXPECT_EQ(form->LastTrace().Steps[0], trace.Steps[0]) << shown.back();
+            const trace::TTraceStats trace = form->lastTrace();
+            Click(form->drawButton);
+            EXPECT_EQ(form->drawingsStarted(), drawingsAtLastWait + 2) << "Start draws at once in the wait";
+            EXPECT_EQ(form->lastTrace().Steps[0], trace.Steps[0]) << shown.back();
             EXPECT_TRUE(PictureCopy::Of(bitmap) == before) << "the fields " << shown.back() << " are not the curve drawn";
         }
-        drawingsAtLastWait = form->DrawingsStarted();
+        drawingsAtLastWait = form->drawingsStarted();
         if (static_cast<int>(shown.size()) == kIterations)
             StopGenerator();
         else
@@ -144,10 +144,10 @@ class GeneratorEdgePickTest : public GeneratorTest, public ::testing::WithParamI
 TEST_P(GeneratorEdgePickTest, FirstCurveOfAStartWithThisTick)
 {
     const EdgePickCase& c = GetParam();
-    if (form->rgrKind->ItemIndex() != c.Kind)
-        ClickWidget(form->rgrKind->ItemButton(c.Kind));
-    if (form->cbxImpossible->Checked() != c.Impossible)
-        Click(form->cbxImpossible);
+    if (KindIndex() != c.Kind)
+        Click(KindButton(c.Kind));
+    if (form->impossibleValuesBox->isChecked() != c.Impossible)
+        Click(form->impossibleValuesBox);
     writes.clear();
     tick = c.Tick;
     std::optional<Triple> shown;
@@ -192,7 +192,7 @@ TEST_F(GeneratorTest, EachStartReseedsFromTheTickCount)
             }
         };
         StartGenerator();
-        EXPECT_FALSE(form->AutoRun());
+        EXPECT_FALSE(form->isGeneratorRunning());
         return first.value_or(Triple{});
     };
     const Triple a = firstValuesOfAStart(1000);

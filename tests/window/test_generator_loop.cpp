@@ -24,22 +24,22 @@
 TEST_F(GeneratorTest, StartWithFastDrawingOffOnlyChecksTheBox)
 {
     UseShortCurve();
-    Click(form->cbxFastDraw);
-    ASSERT_FALSE(form->cbxFastDraw->Checked());
-    ASSERT_FALSE(form->FastDraw());
-    const int drawings = form->DrawingsStarted();
+    Click(form->fastDrawingBox);
+    ASSERT_FALSE(form->fastDrawingBox->isChecked());
+    ASSERT_FALSE(form->isFastDrawing());
+    const int drawings = form->drawingsStarted();
     const Triple fields = Fields();
     const auto pixels = CopyOfPicture();
     writes.clear();
 
     StartGenerator();
-    EXPECT_TRUE(form->cbxFastDraw->Checked());
-    EXPECT_TRUE(form->FastDraw());
-    EXPECT_FALSE(form->Busy());
-    EXPECT_FALSE(form->AutoRun());
-    EXPECT_TRUE(form->Button1->Enabled());
-    EXPECT_FALSE(form->Button2->Enabled());
-    EXPECT_EQ(form->DrawingsStarted(), drawings) << "nothing drawn";
+    EXPECT_TRUE(form->fastDrawingBox->isChecked());
+    EXPECT_TRUE(form->isFastDrawing());
+    EXPECT_FALSE(form->isDrawing());
+    EXPECT_FALSE(form->isGeneratorRunning());
+    EXPECT_TRUE(form->startGeneratorButton->isEnabled());
+    EXPECT_FALSE(form->stopGeneratorButton->isEnabled());
+    EXPECT_EQ(form->drawingsStarted(), drawings) << "nothing drawn";
     EXPECT_EQ(Fields(), fields);
     EXPECT_TRUE(writes.empty()) << "no values written";
     EXPECT_TRUE(CopyOfPicture() == pixels);
@@ -48,13 +48,13 @@ TEST_F(GeneratorTest, StartWithFastDrawingOffOnlyChecksTheBox)
     bool ranAtFirstSleep = false;
     script = [&](int n) {
         if (n == 1) {
-            ranAtFirstSleep = form->AutoRun();
+            ranAtFirstSleep = form->isGeneratorRunning();
             StopGenerator();
         }
     };
     StartGenerator();
     EXPECT_TRUE(ranAtFirstSleep);
-    EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+    EXPECT_EQ(form->drawingsStarted(), drawings + 1);
     EXPECT_EQ(GeneratedTriples().size(), 1u);
 }
 
@@ -74,28 +74,28 @@ class GeneratorStopTest : public GeneratorTest, public ::testing::WithParamInter
 TEST_P(GeneratorStopTest, StopEndsTheLoopAfterAtMostOneMoreSleep)
 {
     const StopCase& c = GetParam();
-    const int drawings = form->DrawingsStarted();
+    const int drawings = form->drawingsStarted();
     int handledAt = -1;
     script = [&](int n) {
         if (n == 2) {
             StartGenerator();  // Button1 is disabled: nothing happens
-            EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+            EXPECT_EQ(form->drawingsStarted(), drawings + 1);
         }
         if (n == c.ClickAtSleep)
             AtNextPump([&] {
                 StopGenerator();
                 handledAt = sleeps;
-                EXPECT_FALSE(form->AutoRun());
-                EXPECT_TRUE(form->Button1->Enabled());
-                EXPECT_FALSE(form->Button2->Enabled());
+                EXPECT_FALSE(form->isGeneratorRunning());
+                EXPECT_TRUE(form->startGeneratorButton->isEnabled());
+                EXPECT_FALSE(form->stopGeneratorButton->isEnabled());
             });
     };
     StartGenerator();
     ASSERT_GE(handledAt, 0) << "the stop click was never handled";
     EXPECT_EQ(sleeps, handledAt + 1) << "one more sleep after the stop";
     EXPECT_EQ(sleeps, c.LastSleep);
-    EXPECT_EQ(form->DrawingsStarted(), drawings + c.Curves);
-    EXPECT_FALSE(form->AutoRun());
+    EXPECT_EQ(form->drawingsStarted(), drawings + c.Curves);
+    EXPECT_FALSE(form->isGeneratorRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, GeneratorStopTest,
@@ -108,31 +108,31 @@ INSTANTIATE_TEST_SUITE_P(Moments, GeneratorStopTest,
 // the fields once live, nested in the wait; the loop then ends.
 TEST_F(GeneratorTest, UncheckingFastDrawingStopsAndDrawsOnceLive)
 {
-    const int drawings = form->DrawingsStarted();
+    const int drawings = form->drawingsStarted();
     bool sawLiveDrawing = false;
     bool stoppedBeforeLiveDrawing = false;
     script = [&](int n) {
         if (n != 2)
             return;
-        Type(form->lbeRBigCircle, "100");
-        Type(form->lbeRSmallCircle, "50");
-        Type(form->lbeDistanzInSmallCircle, "30");
+        Type(form->bigRadiusEdit, "100");
+        Type(form->smallRadiusEdit, "50");
+        Type(form->penDistanceEdit, "30");
         DuringDrawing([&] {
-            sawLiveDrawing = !form->FastDraw();
-            stoppedBeforeLiveDrawing = !form->AutoRun() && form->Button1->Enabled();
+            sawLiveDrawing = !form->isFastDrawing();
+            stoppedBeforeLiveDrawing = !form->isGeneratorRunning() && form->startGeneratorButton->isEnabled();
         });
-        Click(form->cbxFastDraw);
-        EXPECT_FALSE(form->AutoRun());
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 2);
-        EXPECT_TRUE(form->LastTrace().Finished);
+        Click(form->fastDrawingBox);
+        EXPECT_FALSE(form->isGeneratorRunning());
+        EXPECT_EQ(form->drawingsStarted(), drawings + 2);
+        EXPECT_TRUE(form->lastTrace().Finished);
     };
     StartGenerator();
     EXPECT_TRUE(sawLiveDrawing) << "the drawing handled no events";
     EXPECT_TRUE(stoppedBeforeLiveDrawing);
     EXPECT_EQ(sleeps, 2);
-    EXPECT_FALSE(form->cbxFastDraw->Checked());
-    EXPECT_FALSE(form->FastDraw());
-    EXPECT_EQ(form->DrawingsStarted(), drawings + 2);
+    EXPECT_FALSE(form->fastDrawingBox->isChecked());
+    EXPECT_FALSE(form->isFastDrawing());
+    EXPECT_EQ(form->drawingsStarted(), drawings + 2);
     EXPECT_EQ(Fields(), (Triple{"100", "50", "30"}));
 }
 
@@ -141,23 +141,23 @@ TEST_F(GeneratorTest, UncheckingFastDrawingStopsAndDrawsOnceLive)
 // values are replaced by them.
 TEST_F(GeneratorTest, KindChangedInTheWaitDrawsAtOnceAndGovernsTheNextCurve)
 {
-    const int drawings = form->DrawingsStarted();
+    const int drawings = form->drawingsStarted();
     writes.clear();
     script = [&](int n) {
         if (n == 10) {
-            ClickWidget(form->rgrKind->ItemButton(1));
-            EXPECT_EQ(form->rgrKind->ItemIndex(), 1);
-            EXPECT_EQ(form->DrawingsStarted(), drawings + 2) << "the kind's drawing runs in the wait";
+            Click(KindButton(1));
+            EXPECT_EQ(KindIndex(), 1);
+            EXPECT_EQ(form->drawingsStarted(), drawings + 2) << "the kind's drawing runs in the wait";
             EmptyFields();
             watching = false;
-            Type(form->lbeRBigCircle, "999");
+            Type(form->bigRadiusEdit, "999");
             watching = true;
         }
         if (n == kSleepsPerWait) {
-            EXPECT_EQ(form->DrawingsStarted(), drawings + 2);
+            EXPECT_EQ(form->drawingsStarted(), drawings + 2);
         }
         if (n == kSleepsPerWait + 1) {
-            EXPECT_EQ(form->DrawingsStarted(), drawings + 3) << "next curve after the full wait";
+            EXPECT_EQ(form->drawingsStarted(), drawings + 3) << "next curve after the full wait";
             StopGenerator();
         }
     };
@@ -166,7 +166,7 @@ TEST_F(GeneratorTest, KindChangedInTheWaitDrawsAtOnceAndGovernsTheNextCurve)
     ASSERT_EQ(picked.size(), 2u);
     EXPECT_EQ(picked[0].R, "400");
     EXPECT_EQ(picked[1].R, "160");
-    EXPECT_EQ(form->lbeRBigCircle->Text(), "160");
+    EXPECT_EQ(Text(form->bigRadiusEdit), "160");
 }
 
 // A message box or the save dialog opened in the wait holds the generator:
@@ -175,7 +175,7 @@ TEST_F(GeneratorTest, KindChangedInTheWaitDrawsAtOnceAndGovernsTheNextCurve)
 TEST_F(GeneratorTest, DialogOpenedInTheWaitHoldsTheGenerator)
 {
     seam.UseRealClipboard = false;
-    const int drawings = form->DrawingsStarted();
+    const int drawings = form->drawingsStarted();
     int opened = 0;
     auto whileOpen = [&] {
         ++opened;
@@ -183,21 +183,21 @@ TEST_F(GeneratorTest, DialogOpenedInTheWaitHoldsTheGenerator)
         for (int i = 0; i < 200; ++i)
             Pump();
         EXPECT_EQ(sleeps, sleepsAtOpen);
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-        EXPECT_TRUE(form->AutoRun());
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1);
+        EXPECT_TRUE(form->isGeneratorRunning());
     };
     seam.WhileMessageOpen = [&](const std::string&) { whileOpen(); };
     seam.WhileDialogOpen = whileOpen;
     script = [&](int n) {
         if (n == 2)
-            Click(form->Button6);  // copy: its confirmation
+            Click(form->copyButton);  // copy: its confirmation
         if (n == 3)
-            Click(form->Button7);  // save: the dialog, cancelled
+            Click(form->saveButton);  // save: the dialog, cancelled
         if (n == kSleepsPerWait) {
-            EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+            EXPECT_EQ(form->drawingsStarted(), drawings + 1);
         }
         if (n == kSleepsPerWait + 1) {
-            EXPECT_EQ(form->DrawingsStarted(), drawings + 2);
+            EXPECT_EQ(form->drawingsStarted(), drawings + 2);
             StopGenerator();
         }
     };
@@ -211,7 +211,7 @@ TEST_F(GeneratorTest, DialogOpenedInTheWaitHoldsTheGenerator)
 // loop sleeps once more and ends without drawing.
 TEST_F(GeneratorTest, StopAndStartBeforeTheOldLoopRegainsControl)
 {
-    const int drawings = form->DrawingsStarted();
+    const int drawings = form->drawingsStarted();
     tick = 100;
     int innerStart = -1, innerEnd = -1;
     std::optional<Triple> innerFirst;
@@ -227,8 +227,8 @@ TEST_F(GeneratorTest, StopAndStartBeforeTheOldLoopRegainsControl)
         if (innerStart >= 0 && n == innerStart + 1)
             innerFirst = Fields();
         if (innerStart >= 0 && n == innerStart + kSleepsPerWait + 1) {
-            EXPECT_EQ(form->DrawingsStarted(), drawings + 3);
-            EXPECT_TRUE(form->AutoRun());
+            EXPECT_EQ(form->drawingsStarted(), drawings + 3);
+            EXPECT_TRUE(form->isGeneratorRunning());
             StopGenerator();
         }
     };
@@ -236,10 +236,10 @@ TEST_F(GeneratorTest, StopAndStartBeforeTheOldLoopRegainsControl)
     ASSERT_GE(innerStart, 0);
     EXPECT_EQ(innerEnd, innerStart + kSleepsPerWait + 1);
     EXPECT_EQ(sleeps, innerEnd + 1) << "the old loop ends after its sleep";
-    EXPECT_EQ(form->DrawingsStarted(), drawings + 3);
+    EXPECT_EQ(form->drawingsStarted(), drawings + 3);
     ASSERT_TRUE(innerFirst.has_value());
     EXPECT_EQ(*innerFirst, (Triple{"400", "153", "64"})) << "the new start is seeded from the tick then";
-    EXPECT_FALSE(form->AutoRun());
+    EXPECT_FALSE(form->isGeneratorRunning());
 }
 
 // A start click during a live drawing checks "Schnelles Zeichnen": the
@@ -248,34 +248,34 @@ TEST_F(GeneratorTest, StartClickDuringALiveDrawingMakesItFast)
 {
     const auto startUpPicture = CopyOfPicture();
     UseShortCurve();
-    Click(form->cbxFastDraw);
-    ASSERT_FALSE(form->FastDraw());
-    Click(form->Button4);
-    Type(form->lbeRBigCircle, "280");
-    Type(form->lbeRSmallCircle, "120");
-    Type(form->lbeDistanzInSmallCircle, "75");
-    const int drawings = form->DrawingsStarted();
+    Click(form->fastDrawingBox);
+    ASSERT_FALSE(form->isFastDrawing());
+    Click(form->clearButton);
+    Type(form->bigRadiusEdit, "280");
+    Type(form->smallRadiusEdit, "120");
+    Type(form->penDistanceEdit, "75");
+    const int drawings = form->drawingsStarted();
 
     bool clicked = false;
     std::optional<bool> drawingDoneAtNextEvent;
     DuringDrawing([&] {
-        EXPECT_FALSE(form->FastDraw());
+        EXPECT_FALSE(form->isFastDrawing());
         StartGenerator();
         clicked = true;
-        EXPECT_TRUE(form->cbxFastDraw->Checked());
-        EXPECT_TRUE(form->FastDraw());
-        EXPECT_FALSE(form->AutoRun());
-        EXPECT_TRUE(form->Button1->Enabled());
-        EXPECT_FALSE(form->Button2->Enabled());
-        AtNextPump([&] { drawingDoneAtNextEvent = form->LastTrace().Finished && !form->Busy(); });
+        EXPECT_TRUE(form->fastDrawingBox->isChecked());
+        EXPECT_TRUE(form->isFastDrawing());
+        EXPECT_FALSE(form->isGeneratorRunning());
+        EXPECT_TRUE(form->startGeneratorButton->isEnabled());
+        EXPECT_FALSE(form->stopGeneratorButton->isEnabled());
+        AtNextPump([&] { drawingDoneAtNextEvent = form->lastTrace().Finished && !form->isDrawing(); });
     });
-    Click(form->Button3);
+    Click(form->drawButton);
     Pump();
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+    EXPECT_EQ(form->drawingsStarted(), drawings + 1);
     EXPECT_EQ(sleeps, 0);
-    EXPECT_TRUE(form->LastTrace().Finished);
-    EXPECT_EQ(form->LastTrace().Steps[1], 43964);
+    EXPECT_TRUE(form->lastTrace().Finished);
+    EXPECT_EQ(form->lastTrace().Steps[1], 43964);
     ASSERT_TRUE(drawingDoneAtNextEvent.has_value());
     EXPECT_TRUE(*drawingDoneAtNextEvent) << "the drawing handled events after the click";
     EXPECT_TRUE(CopyOfPicture() == startUpPicture)
@@ -286,24 +286,24 @@ TEST_F(GeneratorTest, StartClickDuringALiveDrawingMakesItFast)
 // sleep; fields and buttons stay as they were.
 TEST_F(GeneratorTest, ClosingTheWindowInTheWaitEndsTheGenerator)
 {
-    const int drawings = form->DrawingsStarted();
+    const int drawings = form->drawingsStarted();
     int closedAt = -1;
     Triple fields;
     script = [&](int n) {
         if (n == 4)
             AtNextPump([&] {
                 fields = Fields();
-                form->Close();
+                form->close();
                 closedAt = sleeps;
             });
     };
     StartGenerator();
     ASSERT_GE(closedAt, 0);
-    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(form->isClosing());
     EXPECT_EQ(sleeps, closedAt + 1);
-    EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
-    EXPECT_TRUE(form->AutoRun()) << "termination leaves the state as it is";
-    EXPECT_FALSE(form->Button1->Enabled());
-    EXPECT_TRUE(form->Button2->Enabled());
+    EXPECT_EQ(form->drawingsStarted(), drawings + 1);
+    EXPECT_TRUE(form->isGeneratorRunning()) << "termination leaves the state as it is";
+    EXPECT_FALSE(form->startGeneratorButton->isEnabled());
+    EXPECT_TRUE(form->stopGeneratorButton->isEnabled());
     EXPECT_EQ(Fields(), fields);
 }

@@ -50,19 +50,19 @@ protected:
     void UseClient(ClientSize client)
     {
         ResizeWindow(client.Width, client.Height);
-        ASSERT_EQ(form->Handle()->width(), client.Width);
-        ASSERT_EQ(form->Handle()->height(), client.Height);
+        ASSERT_EQ(form->width(), client.Width);
+        ASSERT_EQ(form->height(), client.Height);
     }
 
     // What a user's click at the spot of the client area reaches.
-    QWidget* At(Spot spot) { return form->Handle()->childAt(spot.x, spot.y); }
+    QWidget* At(Spot spot) { return form->childAt(spot.x, spot.y); }
 
     // A user's click at the spot, on whatever is there.
     void ClickAt(Spot spot)
     {
         QWidget* hit = At(spot);
         ASSERT_NE(hit, nullptr);
-        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(form->Handle(), QPoint(spot.x, spot.y)));
+        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(form, QPoint(spot.x, spot.y)));
         Pump();
     }
 
@@ -70,7 +70,7 @@ protected:
     {
         TComponent* component = form->FindComponent(c.Control);
         if (c.How == Where::UpArrow)
-            return dynamic_cast<TUpDown&>(*component).UpButton();
+            return dynamic_cast<UpDownArrows&>(*component).UpButton();
         return dynamic_cast<TControl&>(*component).Handle();
     }
 };
@@ -89,7 +89,7 @@ TEST_F(LayoutPlacesTest, EveryControlIsWhereTheLayoutPutsIt)
                 continue;  // the dialog; the picture, which the scroll box sizes to itself
             SCOPED_TRACE(spec.Name + " at " + std::to_string(client.Width) + " x " + std::to_string(client.Height));
             const QWidget* widget = control->Handle();
-            const QPoint at = widget->mapTo(form->Handle(), QPoint(0, 0));
+            const QPoint at = widget->mapTo(form, QPoint(0, 0));
             const realprogram::Place place = PlaceOf(spec.Name, client);
             EXPECT_EQ(QRect(place.Left, place.Top, place.Width, place.Height), QRect(at, widget->size()));
         }
@@ -119,7 +119,7 @@ TEST_F(LayoutPlacesTest, AClickOnAKindsPlaceSelectsIt)
         for (int item : {1, 0}) {
             SCOPED_TRACE("item " + std::to_string(item) + " at " + std::to_string(client.Width));
             ClickAt(realprogram::RadioItem(PlaceOf("rgrKind", client), item, 2));
-            EXPECT_EQ(form->rgrKind->ItemIndex(), item);
+            EXPECT_EQ(KindIndex(), item);
         }
     }
 }
@@ -128,15 +128,15 @@ TEST_F(LayoutPlacesTest, AClickOnAKindsPlaceSelectsIt)
 // again (a short curve, r = R, so that the live drawing between is short).
 TEST_F(LayoutPlacesTest, AClickOnTheFastDrawBoxsSquareSwitchesIt)
 {
-    form->lbeRSmallCircle->SetText(form->lbeRBigCircle->Text());
+    SetText(form->smallRadiusEdit, Text(form->bigRadiusEdit));
     for (const ClientSize client : kClients) {
         UseClient(client);
         SCOPED_TRACE(std::to_string(client.Width) + " x " + std::to_string(client.Height));
         const Spot square = realprogram::CheckBoxSquare(PlaceOf("cbxFastDraw", client));
-        ASSERT_EQ(At(square), form->cbxFastDraw->Handle());
+        ASSERT_EQ(At(square), form->fastDrawingBox);
         ClickAt(square);
-        EXPECT_FALSE(form->cbxFastDraw->Checked());
+        EXPECT_FALSE(form->fastDrawingBox->isChecked());
         ClickAt(square);
-        EXPECT_TRUE(form->cbxFastDraw->Checked());
+        EXPECT_TRUE(form->fastDrawingBox->isChecked());
     }
 }

@@ -42,10 +42,10 @@ class PictureSaveFormatTest : public PictureCommandsTest, public ::testing::With
 TEST_P(PictureSaveFormatTest, WritesTheFormatOfTheExtension)
 {
     const FormatCase& c = GetParam();
-    SelectRow(form->clbColor, kRowTeal);
-    Click(form->Button4);
-    Click(form->Button3);
-    Click(form->Button5);  // fitted: the file still holds the full picture
+    SelectRow(form->backgroundColorList, kRowTeal);
+    Click(form->clearButton);
+    Click(form->drawButton);
+    Click(form->fitButton);  // fitted: the file still holds the full picture
     const PictureCopy picture = CopyOfPicture();
     const QString path = dir.filePath(c.FileName);
 
@@ -107,11 +107,11 @@ TEST_P(PictureSaveDecodedElsewhereTest, ImageMagickReadsThePictureBitForBit)
     if (convert.isEmpty())
         GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
     // Many colours: a teal background, the start-up curve and another over it.
-    SelectRow(form->clbColor, kRowTeal);
-    Click(form->Button4);
-    Click(form->Button3);
-    Type(form->lbeRBigCircle, "333");
-    Click(form->Button3);
+    SelectRow(form->backgroundColorList, kRowTeal);
+    Click(form->clearButton);
+    Click(form->drawButton);
+    Type(form->bigRadiusEdit, "333");
+    Click(form->drawButton);
     const PictureCopy picture = CopyOfPicture();
     const QString path = dir.filePath(QString("bild.") + GetParam());
     SaveAs(path);
@@ -159,15 +159,15 @@ TEST_P(PictureSaveFurtherFormatTest, AcceptsOnlyWhatHoldsTheWholePicture)
 {
     const FurtherFormatCase& c = GetParam();
     if (c.Client.isValid()) {
-        QWidget* window = form->Handle();
-        window->resize(window->width() + c.Client.width() - form->sbxRollbild->ClientWidth(),
-                       window->height() + c.Client.height() - form->sbxRollbild->ClientHeight());
+        QWidget* window = form;
+        window->resize(window->width() + c.Client.width() - form->pictureView->clientWidth(),
+                       window->height() + c.Client.height() - form->pictureView->clientHeight());
         Pump();
-        ASSERT_EQ(QSize(form->sbxRollbild->ClientWidth(), form->sbxRollbild->ClientHeight()), c.Client);
+        ASSERT_EQ(QSize(form->pictureView->clientWidth(), form->pictureView->clientHeight()), c.Client);
     }
-    SelectRow(form->clbColor, kRowTeal);
-    Click(form->Button4);
-    Click(form->Button3);
+    SelectRow(form->backgroundColorList, kRowTeal);
+    Click(form->clearButton);
+    Click(form->drawButton);
     if (c.BlackAndWhite) {
         TBitmap& bitmap = Picture();
         bitmap.Canvas().Brush().SetColor(clBlack);
@@ -175,7 +175,7 @@ TEST_P(PictureSaveFurtherFormatTest, AcceptsOnlyWhatHoldsTheWholePicture)
         bitmap.Canvas().Brush().SetColor(clWhite);
         bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width() / 3, bitmap.Height()));
     }
-    ASSERT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth());
+    ASSERT_EQ(Picture().Width(), 2 * form->pictureView->clientWidth());
     const PictureCopy picture = CopyOfPicture();
     const QString path = dir.filePath(c.FileName);
     const QByteArray old("an older file, to keep byte for byte\n");
@@ -296,7 +296,7 @@ TEST_P(PictureSaveFailureTest, SaysItCouldNotSaveAndLosesNothing)
         EXPECT_EQ(ReadAll(target), old) << "the existing file is unchanged";
     }
     EXPECT_TRUE(CopyOfPicture().Words == picture.Words);
-    EXPECT_EQ(form->SavePictureDialog->FileName(), target.toStdString());
+    EXPECT_EQ(form->saveFileName(), target.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, PictureSaveFailureTest,
@@ -323,19 +323,19 @@ TEST_F(PictureCommandsTest, SaveReplacesKeepsTheNameAndCancelDoesNothing)
     EXPECT_TRUE(seam.Messages.empty());
     EXPECT_TRUE(ReadAll(path).startsWith(kPng)) << "replaced";
     EXPECT_EQ(QImageReader(path).size(), QSize(Picture().Width(), Picture().Height()));
-    EXPECT_EQ(form->SavePictureDialog->FileName(), path.toStdString());
+    EXPECT_EQ(form->saveFileName(), path.toStdString());
 
     // Cancelled: nothing written, nothing shown, the name still there.
     const QByteArray saved = ReadAll(path);
-    Click(form->Button4);
+    Click(form->clearButton);
     seam.SaveFileName.clear();
-    Click(form->Button7);
+    Click(form->saveButton);
     EXPECT_EQ(seam.SaveDialogRuns, 2);
     EXPECT_TRUE(seam.Messages.empty());
     EXPECT_TRUE(seam.Errors.empty());
     EXPECT_EQ(Entries(dir.path()), QStringList{"bild.png"});
     EXPECT_EQ(ReadAll(path), saved);
-    EXPECT_EQ(form->SavePictureDialog->FileName(), path.toStdString());
+    EXPECT_EQ(form->saveFileName(), path.toStdString());
 }
 
 
@@ -346,12 +346,12 @@ TEST_F(PictureCommandsTest, SaveDuringALiveDrawing)
     const PictureCopy wholeCurve = CopyOfPicture();
     const long wholeLit = CountLitPixels(Picture());
     UseLiveDrawing();
-    Click(form->Button4);
+    Click(form->clearButton);
     const QString path = dir.filePath("halb.png");
     seam.SaveFileName = path.toStdString();
 
-    InTheMiddleOfThePlottingPass([&] { Click(form->Button7); });
-    Click(form->Button3);
+    InTheMiddleOfThePlottingPass([&] { Click(form->saveButton); });
+    Click(form->drawButton);
     ASSERT_TRUE(actionRan);
     EXPECT_TRUE(seam.Messages.empty());
 

@@ -110,34 +110,34 @@ public:
     using PictureCommandsTest::dir;
     using MainWindowTest::form;
 
-    std::uint32_t RowWord(int row) { return PixelWordOf(ColorToRGB(form->clbColor->Colors(row))); }
+    std::uint32_t RowWord(int row) { return PixelWordOf(ColorToRGB(form->backgroundColorList->colorAt(row))); }
     QRect Whole() { return QRect(0, 0, Picture().Width(), Picture().Height()); }
 
     // Clears the picture to teal, so that black shows where a change of
     // size adds area.
     std::vector<Fill> ClearToTeal()
     {
-        SelectRow(form->clbColor, kRowTeal);
-        Click(form->Button4);
+        SelectRow(form->backgroundColorList, kRowTeal);
+        Click(form->clearButton);
         return {{Whole(), RowWord(kRowTeal)}};
     }
     void FixedRed()
     {
-        SelectRow(form->clbVGColor, kRowRed);
-        Click(form->cbxVBAutoColor);
-        EXPECT_FALSE(form->cbxVBAutoColor->Checked());
+        SelectRow(form->penColorList, kRowRed);
+        Click(form->autoPenColorBox);
+        EXPECT_FALSE(form->autoPenColorBox->isChecked());
     }
     void Draw(const std::string& R, const std::string& r, const std::string& d)
     {
-        Type(form->lbeRBigCircle, R);
-        Type(form->lbeRSmallCircle, r);
-        Type(form->lbeDistanzInSmallCircle, d);
-        Click(form->Button3);
+        Type(form->bigRadiusEdit, R);
+        Type(form->smallRadiusEdit, r);
+        Type(form->penDistanceEdit, d);
+        Click(form->drawButton);
     }
     // The scroll box's client area made this much larger.
     void GrowWindow(int dw, int dh)
     {
-        QWidget* window = form->Handle();
+        QWidget* window = form;
         ResizeWindow(window->width() + dw, window->height() + dh);
     }
 };
@@ -150,7 +150,7 @@ TEST_P(PictureSaveSvgTest, RenderersDrawThePictureFromTheFile)
 {
     const SvgCase& c = GetParam();
     const Expected expected = c.Draw(*this);
-    ASSERT_FALSE(form->Busy());
+    ASSERT_FALSE(form->isDrawing());
     const QString svgPath = dir.filePath(c.FileName), pngPath = dir.filePath("bild.png");
     if (!c.SavesItself) {
         SaveAs(svgPath);
@@ -257,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](PictureSaveSvgTest& t) {
                     auto fills = t.ClearToTeal();
                     t.UseLiveDrawing();
-                    t.InTheMiddleOfThePlottingPass([&t] { t.Click(t.form->Button4); });
-                    t.Click(t.form->Button3);
+                    t.InTheMiddleOfThePlottingPass([&t] { t.Click(t.form->clearButton); });
+                    t.Click(t.form->drawButton);
                     EXPECT_TRUE(t.actionRan);
                     return Expected{fills, {"1 Hypotrochoide R=280 r=120 d=75"}};  // what remains of the live drawing
                 },
@@ -268,23 +268,23 @@ INSTANTIATE_TEST_SUITE_P(
                     // With d = r both kinds start at the same pixel, so the
                     // epitrochoid closes there too and the pass ends.
                     t.UseLiveDrawing();
-                    t.Type(t.form->lbeDistanzInSmallCircle, "120");
-                    t.InTheMiddleOfThePlottingPass([&t] { t.ClickWidget(t.form->rgrKind->ItemButton(1)); });
-                    t.Click(t.form->Button3);
+                    t.Type(t.form->penDistanceEdit, "120");
+                    t.InTheMiddleOfThePlottingPass([&t] { t.Click(t.KindButton(1)); });
+                    t.Click(t.form->drawButton);
                     EXPECT_TRUE(t.actionRan);
-                    EXPECT_EQ(t.form->rgrKind->ItemIndex(), 1);
+                    EXPECT_EQ(t.KindIndex(), 1);
                     return Expected{{}, {"1 Hypotrochoide R=280 r=120 d=75", "2 Hypotrochoide R=280 r=280 d=75",
                                          "3 Hypotrochoide/Epitrochoide R=280 r=120 d=120"}};
                 },
                 5000},
         SvgCase{"ColourChangedDuringALiveDrawing", "bild.svg",
                 [](PictureSaveSvgTest& t) {
-                    t.SelectRow(t.form->clbVGColor, kRowRed);
+                    t.SelectRow(t.form->penColorList, kRowRed);
                     t.UseLiveDrawing();
-                    t.InTheMiddleOfThePlottingPass([&t] { t.Click(t.form->cbxVBAutoColor); });
-                    t.Click(t.form->Button3);
+                    t.InTheMiddleOfThePlottingPass([&t] { t.Click(t.form->autoPenColorBox); });
+                    t.Click(t.form->drawButton);
                     EXPECT_TRUE(t.actionRan);
-                    EXPECT_FALSE(t.form->cbxVBAutoColor->Checked());
+                    EXPECT_FALSE(t.form->autoPenColorBox->isChecked());
                     return Expected{{}, {"1 Hypotrochoide R=280 r=120 d=75", "2 Hypotrochoide R=280 r=120 d=75", "3 Hypotrochoide R=280 r=280 d=75",
                                          "4 Hypotrochoide R=280 r=120 d=75"}};
                 },
@@ -292,15 +292,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Both files saved in the middle of a live drawing: the part drawn so far.
         SvgCase{"SavedDuringALiveDrawing", "bild.svg",
                 [](PictureSaveSvgTest& t) {
-                    t.Click(t.form->Button4);
+                    t.Click(t.form->clearButton);
                     t.UseLiveDrawing();
-                    t.Click(t.form->Button4);
+                    t.Click(t.form->clearButton);
                     const QString svg = t.dir.filePath("bild.svg"), png = t.dir.filePath("bild.png");
                     t.InTheMiddleOfThePlottingPass([&] {
                         t.SaveAs(svg);
                         t.SaveAs(png);
                     });
-                    t.Click(t.form->Button3);
+                    t.Click(t.form->drawButton);
                     EXPECT_TRUE(t.actionRan);
                     return Expected{{{t.Whole(), t.RowWord(0)}}, {"1 Hypotrochoide R=280 r=120 d=75"}};
                 },
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         SvgCase{"WindowEnlargedBetweenTwoDrawings", "bild.svg",
                 [](PictureSaveSvgTest& t) {
                     auto fills = t.ClearToTeal();
-                    t.Click(t.form->Button3);
+                    t.Click(t.form->drawButton);
                     t.GrowWindow(300, 200);
                     t.Draw("150", "50", "120");
                     // The new area stays black.
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
         SvgCase{"WindowMadeSmallerAndLargerAgain", "bild.svg",
                 [](PictureSaveSvgTest& t) {
                     t.ClearToTeal();
-                    t.Click(t.form->Button3);
+                    t.Click(t.form->drawButton);
                     t.GrowWindow(-700, -150);
                     t.Draw("100", "30", "25");
                     const QRect small = t.Whole();
@@ -332,14 +332,14 @@ INSTANTIATE_TEST_SUITE_P(
         // the curve, a cycloid, beside the centre.
         SvgCase{"ThroughThe32BitWrapAround", "bild.svg",
                 [](PictureSaveSvgTest& t) {
-                    t.Click(t.form->Button4);
+                    t.Click(t.form->clearButton);
                     t.Draw("4294967296", "3", "3");
                     return Expected{{{t.Whole(), t.RowWord(0)}}, {"1 Hypotrochoide R=4294967296 r=3 d=3"}};
                 },
                 400},
         SvgCase{"WorstCase", "bild.svg",
                 [](PictureSaveSvgTest& t) {
-                    t.Click(t.form->Button4);
+                    t.Click(t.form->clearButton);
                     t.Draw("10000000", "3", "3");
                     return Expected{{{t.Whole(), t.RowWord(0)}}, {"1 Hypotrochoide R=10000000 r=3 d=3"}};
                 },
@@ -348,8 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         // five pixels a step, so no two plotted steps are neighbours.
         SvgCase{"JumpsBetweenSteps", "bild.svg",
                 [](PictureSaveSvgTest& t) {
-                    t.Click(t.form->Button4);
-                    t.Click(t.form->cbxImpossible);
+                    t.Click(t.form->clearButton);
+                    t.Click(t.form->impossibleValuesBox);
                     t.FixedRed();
                     t.Draw("30", "390", "10");
                     return Expected{{{t.Whole(), t.RowWord(0)}}, {"1 Hypotrochoide R=280 r=120 d=75", "2 Hypotrochoide R=280 r=120 d=75", "3 Hypotrochoide R=30 r=390 d=10"}};
@@ -361,9 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SetTickCountFunction([] { return std::uint64_t{4711}; });
                     SetSleepFunction([&](std::uint32_t) {
                         if (++sleeps == 9 * 50 + 1)  // the wait after the tenth curve
-                            t.Click(t.form->Button2);
+                            t.Click(t.form->stopGeneratorButton);
                     });
-                    t.Click(t.form->Button1);
+                    t.Click(t.form->startGeneratorButton);
                     EXPECT_EQ(sleeps, 9 * 50 + 1);
                     return Expected{{},
                                     {"1 Hypotrochoide R=280 r=120 d=75", "2 Hypotrochoide R=400 r=324 d=29", "3 Hypotrochoide R=400 r=257 d=204",
@@ -382,12 +382,12 @@ TEST_F(PictureCommandsTest, SvgFileSizes)
 {
     const QString startUp = dir.filePath("start.svg"), far = dir.filePath("far.svg");
     SaveAs(startUp);
-    Click(form->Button4);
-    Type(form->lbeRBigCircle, "10000000");
-    Type(form->lbeRSmallCircle, "3");
-    Type(form->lbeDistanzInSmallCircle, "3");
-    Click(form->Button3);
-    ASSERT_TRUE(form->LastTrace().Finished);
+    Click(form->clearButton);
+    Type(form->bigRadiusEdit, "10000000");
+    Type(form->smallRadiusEdit, "3");
+    Type(form->penDistanceEdit, "3");
+    Click(form->drawButton);
+    ASSERT_TRUE(form->lastTrace().Finished);
     SaveAs(far);
     ASSERT_TRUE(seam.Messages.empty()) << seam.Messages.front();
     // An element per colour run, 3,509 runs: measured 178,407 bytes.

@@ -28,10 +28,10 @@ public:
 
     void Draw(const std::string& R, const std::string& r, const std::string& d)
     {
-        Type(form->lbeRBigCircle, R);
-        Type(form->lbeRSmallCircle, r);
-        Type(form->lbeDistanzInSmallCircle, d);
-        Click(form->Button3);
+        Type(form->bigRadiusEdit, R);
+        Type(form->smallRadiusEdit, r);
+        Type(form->penDistanceEdit, d);
+        Click(form->drawButton);
     }
     // The generator for this many curves, its random numbers seeded from
     // the tick count given.
@@ -41,20 +41,20 @@ public:
         SetTickCountFunction([ticks] { return ticks; });
         SetSleepFunction([&, curves](std::uint32_t) {
             if (++sleeps == (curves - 1) * 50 + 1)  // the wait after the last curve
-                Click(form->Button2);
+                Click(form->stopGeneratorButton);
         });
-        Click(form->Button1);
+        Click(form->startGeneratorButton);
         EXPECT_EQ(sleeps, (curves - 1) * 50 + 1);
         SetSleepFunction([](std::uint32_t) {});
     }
     void ClearTo(int row)
     {
-        SelectRow(form->clbColor, row);
-        Click(form->Button4);
+        SelectRow(form->backgroundColorList, row);
+        Click(form->clearButton);
     }
     void GrowWindow(int dw, int dh)
     {
-        QWidget* window = form->Handle();
+        QWidget* window = form;
         ResizeWindow(window->width() + dw, window->height() + dh);
     }
     // The picture saved with this many threads building its layers.
@@ -81,7 +81,7 @@ class SvgThreadsCaseTest : public SvgThreadsTest, public ::testing::WithParamInt
 TEST_P(SvgThreadsCaseTest, SameBytesOnEveryThreadCount)
 {
     GetParam().Draw(*this);
-    ASSERT_FALSE(form->Busy());
+    ASSERT_FALSE(form->isDrawing());
     const QByteArray one = SavedOn(1, "eins.svg");
     EXPECT_EQ(one.count("inkscape:groupmode=\"layer\""), GetParam().Layers + 1);
     EXPECT_EQ(one.count("</g>"), GetParam().Layers + 1);
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadsCase{"StartUp", [](SvgThreadsTest&) {}, 1},
         ThreadsCase{"FixedColourCurve",
                     [](SvgThreadsTest& t) {
-                        t.SelectRow(t.form->clbVGColor, kRowRed);
-                        t.Click(t.form->cbxVBAutoColor);
+                        t.SelectRow(t.form->penColorList, kRowRed);
+                        t.Click(t.form->autoPenColorBox);
                         t.Draw("333", "71", "90");
                     },
                     4},  // the colour and the box each draw the start-up curve again

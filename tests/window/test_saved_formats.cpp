@@ -105,18 +105,18 @@ protected:
     {
         for (const char* const* p : {kDense[0], kDense[1], kDense[2]}) {
             SetFields(p[0], p[1], p[2]);
-            Click(form->Button3);
+            Click(form->drawButton);
         }
     }
 
     // Makes the scroll box's client area this size: the picture is twice it.
     void UseClientSize(QSize client)
     {
-        QWidget* window = form->Handle();
-        window->resize(window->width() + client.width() - form->sbxRollbild->ClientWidth(),
-                       window->height() + client.height() - form->sbxRollbild->ClientHeight());
+        QWidget* window = form;
+        window->resize(window->width() + client.width() - form->pictureView->clientWidth(),
+                       window->height() + client.height() - form->pictureView->clientHeight());
         Pump();
-        ASSERT_EQ(QSize(form->sbxRollbild->ClientWidth(), form->sbxRollbild->ClientHeight()), client);
+        ASSERT_EQ(QSize(form->pictureView->clientWidth(), form->pictureView->clientHeight()), client);
     }
 
     QString SaveChecked(const QString& fileName)
@@ -157,8 +157,8 @@ TEST_F(SavedFormatToolsTest, TiffPassesTiffinfoAndEqualsAnUncompressedTiffOfTheP
     const QString convert = Tool("convert", "imagemagick");
     if (tiffinfo.isEmpty() || tiffcmp.isEmpty() || ppm2tiff.isEmpty() || convert.isEmpty())
         return;
-    SelectRow(form->clbColor, kRowTeal);
-    Click(form->Button4);
+    SelectRow(form->backgroundColorList, kRowTeal);
+    Click(form->clearButton);
     DrawDenseCurves();
     const PictureCopy picture = CopyOfPicture();
     const QString path = SaveChecked("bild.tif");
@@ -238,7 +238,7 @@ TEST_P(SavedXpmTest, PassesCxpmAndCompilesAsCAndCppWithItsArrayNamedAfterTheFile
     if (cxpm.isEmpty() || cc.isEmpty() || cxx.isEmpty())
         return;
     UseClientSize(QSize(160, 120));  // a small picture: a small source to compile
-    Click(form->Button3);
+    Click(form->drawButton);
     const QString path = SaveChecked(c.FileName);
 
     const ToolRun check = RunTool(cxpm, {path});

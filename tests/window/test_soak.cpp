@@ -38,7 +38,7 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
             SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(rounds) + " after " +
                          lastAction);
             ExpectConsistent();
-            EXPECT_TRUE(form->AutoRun());
+            EXPECT_TRUE(form->isGeneratorRunning());
             ExpectGeneratorValues();
             ExpectPlainDrawingWorks();
             actAt = 1 + static_cast<int>(rng() % 50);
@@ -54,11 +54,11 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
                      std::to_string(actAt) + " of its wait");
         if (--roundsLeftInSession > 0) {
             switch (rng() % 14) {
-            case 0: lastAction = "kind"; ClickWidget(form->rgrKind->ItemButton(1 - form->rgrKind->ItemIndex())); break;
-            case 1: lastAction = "impossible"; Click(form->cbxImpossible); break;
-            case 2: lastAction = "automatic colour"; Click(form->cbxVBAutoColor); break;
+            case 0: lastAction = "kind"; Click(KindButton(1 - KindIndex())); break;
+            case 1: lastAction = "impossible"; Click(form->impossibleValuesBox); break;
+            case 2: lastAction = "automatic colour"; Click(form->autoPenColorBox); break;
             case 3: lastAction = "colour changes"; ColourChangeText(rng); break;
-            case 4: lastAction = "start"; Click(form->Button3); break;
+            case 4: lastAction = "start"; Click(form->drawButton); break;
             case 5:
             case 6: lastAction = "picture"; PictureCommand(rng); break;
             default: lastAction = "wait"; break;
@@ -71,19 +71,19 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
         case 0:
         case 1:
             lastAction = "stop";
-            Click(form->Button2);
+            Click(form->stopGeneratorButton);
             break;
         case 2: {
             // Unchecking fast drawing stops the generator and draws live.
             lastAction = "live";
             const auto& v = kShortLive[rng() % std::size(kShortLive)];
-            Type(form->lbeRBigCircle, v[0]);
-            Type(form->lbeRSmallCircle, v[1]);
-            Type(form->lbeDistanzInSmallCircle, v[2]);
-            const int before = form->DrawingsStarted();
-            Click(form->cbxFastDraw);
-            EXPECT_EQ(form->DrawingsStarted(), before + 1);
-            EXPECT_FALSE(form->AutoRun());
+            Type(form->bigRadiusEdit, v[0]);
+            Type(form->smallRadiusEdit, v[1]);
+            Type(form->penDistanceEdit, v[2]);
+            const int before = form->drawingsStarted();
+            Click(form->fastDrawingBox);
+            EXPECT_EQ(form->drawingsStarted(), before + 1);
+            EXPECT_FALSE(form->isGeneratorRunning());
             ++liveDrawings;
             break;
         }
@@ -92,13 +92,13 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
             // live drawing is turned fast again from inside after a few
             // steps of its event pump.
             lastAction = "live, then fast again";
-            AfterPumps refast(5 + static_cast<int>(rng() % 200), [&] { Click(form->cbxFastDraw); });
-            Click(form->cbxFastDraw);
+            AfterPumps refast(5 + static_cast<int>(rng() % 200), [&] { Click(form->fastDrawingBox); });
+            Click(form->fastDrawingBox);
             // Values that fail at once (impossible ones such as R = 0) end
             // the drawing before that; the box then stays unchecked.
-            EXPECT_EQ(form->cbxFastDraw->Checked(), refast.Done());
+            EXPECT_EQ(form->fastDrawingBox->isChecked(), refast.Done());
             if (!refast.Done()) {
-                EXPECT_FALSE(form->LastTrace().Finished) << "a whole live drawing in a few pumps";
+                EXPECT_FALSE(form->lastTrace().Finished) << "a whole live drawing in a few pumps";
             }
             ++liveDrawings;
             break;
@@ -107,7 +107,7 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
             // A stop and a new start before the old loop runs again: the new
             // generator runs inside this wait, and the old loop ends when it
             // returns. At most two deep.
-            Click(form->Button2);
+            Click(form->stopGeneratorButton);
             if (depth >= 2 || rounds >= target) {
                 lastAction = "stop";
                 break;
@@ -117,10 +117,10 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
             ++depth;
             tick = rng();
             roundsLeftInSession = 1 + static_cast<int>(rng() % 6);
-            Click(form->Button1);  // runs until a later round stops it
+            Click(form->startGeneratorButton);  // runs until a later round stops it
             --depth;
             sleepInWait = 0;
-            EXPECT_FALSE(form->AutoRun());
+            EXPECT_FALSE(form->isGeneratorRunning());
             break;
         }
     };
@@ -135,22 +135,22 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
         // Epitrochoids (R = 160) take fewer steps than hypotrochoids
         // (R = 400); two sessions in three draw them, to keep the soak short.
         const int kind = rng() % 3 == 0 ? 0 : 1;
-        if (form->rgrKind->ItemIndex() != kind)
-            ClickWidget(form->rgrKind->ItemButton(kind));
+        if (KindIndex() != kind)
+            Click(KindButton(kind));
         if (rng() % 2)
-            Click(form->cbxImpossible);
+            Click(form->impossibleValuesBox);
         if (rng() % 4 == 0)
-            Click(form->cbxVBAutoColor);
+            Click(form->autoPenColorBox);
         if (rng() % 4 == 0)
             PictureCommand(rng);
         tick = rng();
-        if (!form->cbxFastDraw->Checked())
-            Click(form->Button1);  // only checks the box
+        if (!form->fastDrawingBox->isChecked())
+            Click(form->startGeneratorButton);  // only checks the box
         roundsLeftInSession = 1 + static_cast<int>(rng() % 6);
         sleepInWait = 0;
-        Click(form->Button1);  // runs until the sleeper stops it
+        Click(form->startGeneratorButton);  // runs until the sleeper stops it
         ExpectConsistent();
-        EXPECT_FALSE(form->AutoRun());
+        EXPECT_FALSE(form->isGeneratorRunning());
         ExpectPlainDrawingWorks();
         if (::testing::Test::HasFailure())
             break;
@@ -158,7 +158,7 @@ TEST_F(SoakTest, GeneratorRoundsKeepFlagsAndButtonsConsistent)
     std::printf("%ld rounds in %d sessions, %d nested starts, %d live drawings, %zu file names saved, "
                 "picture %016llx, %lld ms\n",
                 rounds, sessions, nestedStarts, liveDrawings, saved.size(),
-                static_cast<unsigned long long>(Digest(form->imgRollbild->Picture().Bitmap())),
+                static_cast<unsigned long long>(Digest(form->pictureView->bitmap())),
                 static_cast<long long>(timer.elapsed()));
     PrintRerun("SOAK_ROUNDS", seed, rounds);
 }

@@ -14,8 +14,8 @@ TEST_F(SoakTest, OddTextsInTheFieldsThenStart)
     ASSERT_FALSE(::testing::Test::HasFailure());
     std::printf("seed %u, %ld typed parameter sets (SOAK_SEED + 1, SOAK_TEXTS)\n", seed, target);
     std::mt19937 rng(seed);
-    TLabeledEdit* const fields[] = {form->lbeRBigCircle, form->lbeRSmallCircle, form->lbeDistanzInSmallCircle,
-                                    form->lbeCountColorChange};
+    QLineEdit* const fields[] = {form->bigRadiusEdit, form->smallRadiusEdit, form->penDistanceEdit,
+                                    form->colorChangesEdit};
     const std::vector<std::string>& odd = OddTexts();
     QElapsedTimer timer;
     timer.start();
@@ -23,12 +23,12 @@ TEST_F(SoakTest, OddTextsInTheFieldsThenStart)
     while (round < target) {
         ++round;
         // Every round starts from the layout's values and changes one field.
-        form->lbeRBigCircle->SetText("280");
-        form->lbeRSmallCircle->SetText("120");
-        form->lbeDistanzInSmallCircle->SetText("75");
-        form->lbeCountColorChange->SetText("4");
+        SetText(form->bigRadiusEdit, "280");
+        SetText(form->smallRadiusEdit, "120");
+        SetText(form->penDistanceEdit, "75");
+        SetText(form->colorChangesEdit, "4");
         const int which = static_cast<int>(rng() % 4);
-        TLabeledEdit* field = fields[which];
+        QLineEdit* field = fields[which];
         std::string text;
         switch (rng() % 6) {
         case 0: text = std::string(309 + rng() % 3000, '9'); break;  // beyond the double range
@@ -46,15 +46,15 @@ TEST_F(SoakTest, OddTextsInTheFieldsThenStart)
         // and such a curve can miss its start pixel and run all its 31
         // million steps, which is not what this soak is after.
         const bool impossible = which >= 2 && rng() % 2;
-        if (form->cbxImpossible->Checked() != impossible)
-            Click(form->cbxImpossible);
+        if (form->impossibleValuesBox->isChecked() != impossible)
+            Click(form->impossibleValuesBox);
         if (Typable(text))
             Type(field, text);
         else
             field->SetText(text);  // a paste
         if (rng() % 10 == 0)
             PictureCommand(rng);
-        Click(form->Button3);
+        Click(form->drawButton);
         ExpectConsistent();
         // A plain drawing costs about as much as the round itself; every
         // tenth set keeps the default run short.
@@ -64,7 +64,7 @@ TEST_F(SoakTest, OddTextsInTheFieldsThenStart)
             break;
     }
     std::printf("%ld typed sets, %zu file names saved, picture %016llx, %lld ms\n", round, saved.size(),
-                static_cast<unsigned long long>(Digest(form->imgRollbild->Picture().Bitmap())),
+                static_cast<unsigned long long>(Digest(form->pictureView->bitmap())),
                 static_cast<long long>(timer.elapsed()));
     PrintRerun("SOAK_TEXTS", seed - 1, round);
 }
@@ -89,14 +89,14 @@ TEST_F(SoakTest, GeneratorRoundsWithoutAClearKeepTheirMemory)
             return;  // the first sleep of a wait follows a curve
         if (++rounds == 1) {
             afterFirstKb = ResidentKbWithoutFreeHeap();
-            entriesAfterFirst = form->imgRollbild->Picture().Bitmap().Entries().size();
+            entriesAfterFirst = form->pictureView->bitmap().Entries().size();
         }
         if (rounds >= target)
-            Click(form->Button2);
+            Click(form->stopGeneratorButton);
     });
-    Click(form->Button1);
+    Click(form->startGeneratorButton);
     const long afterLastKb = ResidentKbWithoutFreeHeap();
-    const size_t entries = form->imgRollbild->Picture().Bitmap().Entries().size();
+    const size_t entries = form->pictureView->bitmap().Entries().size();
     std::printf("%ld rounds: %ld kB after the first, %ld kB after the last; the picture keeps %zu entries (%zu after "
                 "the first)\n",
                 rounds, afterFirstKb, afterLastKb, entries, entriesAfterFirst);

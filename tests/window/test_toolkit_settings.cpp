@@ -53,7 +53,7 @@ TEST_F(ToolkitSettingsTest, TheSaveDialogTakesNothingFromThemAndWritesNothing)
         dialog->reject();
     });
     poll.start(20);
-    Click(form->Button7);
+    Click(form->saveButton);
     poll.stop();
     SetPlatformSeam(&seam);
     ASSERT_TRUE(seen) << "no save dialog opened";

@@ -128,7 +128,7 @@ TEST_F(ToolkitTextsTest, TheSaveDialogSpeaksGerman)
     Show();
     SetPlatformSeam(nullptr);  // the desktop's dialog, not the test's answer
     Texts shown;
-    WhileOpen([&] { Click(form->Button7); },
+    WhileOpen([&] { Click(form->saveButton); },
               [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
               [&](QWidget* dialog) {
                   shown = TextsOf(dialog);
@@ -154,10 +154,10 @@ TEST_F(ToolkitTextsTest, ContextMenusSpeakGerman)
         QWidget* Widget;
         Texts German, English;
     };
-    auto* scrollArea = static_cast<QScrollArea*>(form->sbxRollbild->Handle());
+    auto* scrollArea = static_cast<QScrollArea*>(form->pictureView);
     const Case cases[] = {
         {"edit",
-         form->lbeRBigCircle->Handle(),
+         form->bigRadiusEdit,
          {"Rückgängig", "Wiederherstellen", "Ausschneiden", "Kopieren", "Einfügen", "Löschen", "Alles auswählen"},
          {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}},
         {"horizontal scroll bar",

@@ -48,36 +48,36 @@ struct ComponentRow {
 
 const ComponentRow kComponents[] = {
     {"pnlTop", "TPanel", "frmMainForm", 0, 0, 1296, 200, 0, "", true, kNone, kNone, "W"},
-    {"lbeRBigCircle", "TLabeledEdit", "pnlTop", 248, 24, 80, 23, 0, "280", true, kNone, kNone, ""},
-    {"lbeRSmallCircle", "TLabeledEdit", "pnlTop", 248, 56, 80, 23, 1, "120", true, kNone, kNone, ""},
-    {"lbeDistanzInSmallCircle", "TLabeledEdit", "pnlTop", 248, 88, 80, 23, 2, "75", true, kNone, kNone, ""},
+    {"lbeRBigCircle", "QLineEdit", "pnlTop", 248, 24, 80, 23, 0, "280", true, kNone, kNone, ""},
+    {"lbeRSmallCircle", "QLineEdit", "pnlTop", 248, 56, 80, 23, 1, "120", true, kNone, kNone, ""},
+    {"lbeDistanzInSmallCircle", "QLineEdit", "pnlTop", 248, 88, 80, 23, 2, "75", true, kNone, kNone, ""},
     {"rgrKind", "TRadioGroup", "pnlTop", 368, 24, 233, 87, 4, "Art der Grafik", true, kNone, 0, ""},
-    {"UpDown1", "TUpDown", "pnlTop", 328, 24, 17, 23, 10, "", true, kNone, kNone, ""},
-    {"UpDown2", "TUpDown", "pnlTop", 328, 56, 17, 23, 11, "", true, kNone, kNone, ""},
-    {"UpDown3", "TUpDown", "pnlTop", 328, 88, 17, 23, 12, "", true, kNone, kNone, ""},
-    {"clbColor", "TColorListBox", "pnlTop", 744, 24, 100, 128, 5, "", true, kNone, 0, ""},
+    {"UpDown1", "UpDownArrows", "pnlTop", 328, 24, 17, 23, 10, "", true, kNone, kNone, ""},
+    {"UpDown2", "UpDownArrows", "pnlTop", 328, 56, 17, 23, 11, "", true, kNone, kNone, ""},
+    {"UpDown3", "UpDownArrows", "pnlTop", 328, 88, 17, 23, 12, "", true, kNone, kNone, ""},
+    {"clbColor", "ColorList", "pnlTop", 744, 24, 100, 128, 5, "", true, kNone, 0, ""},
     {"lblColor", "TLabel", "pnlTop", 632, 28, 95, 15, -1, "Hintergrundfarbe:", true, kNone, kNone, ""},
-    {"clbVGColor", "TColorListBox", "pnlTop", 976, 24, 100, 128, 6, "", true, kNone, 0, ""},
+    {"clbVGColor", "ColorList", "pnlTop", 976, 24, 100, 128, 6, "", true, kNone, 0, ""},
     {"lblVGColor", "TLabel", "pnlTop", 864, 28, 97, 15, -1, "Vordergrundfarbe:", true, kNone, kNone, ""},
-    {"cbxVBAutoColor", "TCheckBox", "pnlTop", 1104, 24, 181, 19, 7, "Vordergrundfarbe automatisch", true, 1, kNone,
+    {"cbxVBAutoColor", "QCheckBox", "pnlTop", 1104, 24, 181, 19, 7, "Vordergrundfarbe automatisch", true, 1, kNone,
      ""},
-    {"cbxFastDraw", "TCheckBox", "pnlTop", 1104, 52, 119, 19, 8, "Schnelles Zeichnen", true, 1, kNone, ""},
+    {"cbxFastDraw", "QCheckBox", "pnlTop", 1104, 52, 119, 19, 8, "Schnelles Zeichnen", true, 1, kNone, ""},
     {"pnlBottom", "TPanel", "pnlTop", 1, 159, 1294, 40, 13, "", true, kNone, kNone, "W"},
-    {"Button1", "TButton", "pnlBottom", 667, 8, 300, 25, 2, "Start der automatische Erzeugung", true, kNone, kNone,
+    {"Button1", "QPushButton", "pnlBottom", 667, 8, 300, 25, 2, "Start der automatische Erzeugung", true, kNone, kNone,
      "X"},
-    {"Button2", "TButton", "pnlBottom", 979, 8, 300, 25, 3, "Stop der automatische Erzeugung", false, kNone, kNone,
+    {"Button2", "QPushButton", "pnlBottom", 979, 8, 300, 25, 3, "Stop der automatische Erzeugung", false, kNone, kNone,
      "X"},
-    {"Button3", "TButton", "pnlBottom", 8, 8, 300, 25, 0, "Start", true, kNone, kNone, ""},
-    {"Button4", "TButton", "pnlBottom", 320, 8, 300, 25, 1, "Grafik löschen", true, kNone, kNone, ""},
-    {"lbeCountColorChange", "TLabeledEdit", "pnlTop", 1232, 88, 32, 23, 9, "4", true, kNone, kNone, ""},
-    {"UpDown4", "TUpDown", "pnlTop", 1264, 88, 17, 23, 14, "", true, kNone, kNone, ""},
-    {"cbxImpossible", "TCheckBox", "pnlTop", 159, 120, 186, 19, 3, "Unmögliche Angaben zulassen?", true, 0, kNone, ""},
+    {"Button3", "QPushButton", "pnlBottom", 8, 8, 300, 25, 0, "Start", true, kNone, kNone, ""},
+    {"Button4", "QPushButton", "pnlBottom", 320, 8, 300, 25, 1, "Grafik löschen", true, kNone, kNone, ""},
+    {"lbeCountColorChange", "QLineEdit", "pnlTop", 1232, 88, 32, 23, 9, "4", true, kNone, kNone, ""},
+    {"UpDown4", "UpDownArrows", "pnlTop", 1264, 88, 17, 23, 14, "", true, kNone, kNone, ""},
+    {"cbxImpossible", "QCheckBox", "pnlTop", 159, 120, 186, 19, 3, "Unmögliche Angaben zulassen?", true, 0, kNone, ""},
     {"pnlClient", "TPanel", "frmMainForm", 0, 200, 1296, 404, 1, "", true, kNone, kNone, "WH"},
     {"sbxRollbild", "TScrollBox", "pnlClient", 1, 1, 1294, 402, 0, "", true, kNone, kNone, "WH"},
     {"pnlRealBottom", "TPanel", "frmMainForm", 0, 604, 1296, 40, 2, "", true, kNone, kNone, "WY"},
-    {"Button5", "TButton", "pnlRealBottom", 8, 8, 300, 25, 0, "Grafik einpassen", true, kNone, kNone, ""},
-    {"Button6", "TButton", "pnlRealBottom", 320, 8, 300, 25, 1, "Grafik kopieren", true, kNone, kNone, ""},
-    {"Button7", "TButton", "pnlRealBottom", 632, 8, 300, 25, 2, "Grafik speichern", true, kNone, kNone, ""},
+    {"Button5", "QPushButton", "pnlRealBottom", 8, 8, 300, 25, 0, "Grafik einpassen", true, kNone, kNone, ""},
+    {"Button6", "QPushButton", "pnlRealBottom", 320, 8, 300, 25, 1, "Grafik kopieren", true, kNone, kNone, ""},
+    {"Button7", "QPushButton", "pnlRealBottom", 632, 8, 300, 25, 2, "Grafik speichern", true, kNone, kNone, ""},
 };
 
 bool Has(const char* flags, char c) { return std::string(flags).find(c) != std::string::npos; }
@@ -85,7 +85,7 @@ bool Has(const char* flags, char c) { return std::string(flags).find(c) != std::
 // The text the control's widget shows.
 std::string ShownText(TControl* c)
 {
-    if (auto* edit = dynamic_cast<TLabeledEdit*>(c))
+    if (auto* edit = dynamic_cast<QLineEdit*>(c))
         return edit->Text();
     QWidget* w = c->Handle();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -103,7 +103,7 @@ TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
 {
     Show();
     EXPECT_EQ(form->Caption(), "Rollbild");
-    EXPECT_EQ(form->Handle()->windowTitle().toStdString(), "Rollbild");
+    EXPECT_EQ(form->windowTitle().toStdString(), "Rollbild");
     EXPECT_EQ(form->Width(), 1296);
     EXPECT_EQ(form->Height(), 644);
     for (const ComponentRow& row : kComponents) {
@@ -121,23 +121,23 @@ TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
         EXPECT_EQ(c->Enabled(), row.Enabled);
         EXPECT_TRUE(c->Visible());
         if (row.Checked != kNone) {
-            EXPECT_EQ(dynamic_cast<TCheckBox*>(c)->Checked(), row.Checked == 1);
+            EXPECT_EQ(dynamic_cast<QCheckBox*>(c)->Checked(), row.Checked == 1);
         }
         if (row.ItemIndex != kNone) {
             if (auto* g = dynamic_cast<TRadioGroup*>(c)) {
                 EXPECT_EQ(g->ItemIndex(), row.ItemIndex);
             } else {
-                EXPECT_EQ(dynamic_cast<TColorListBox*>(c)->ItemIndex(), row.ItemIndex);
+                EXPECT_EQ(dynamic_cast<ColorList*>(c)->ItemIndex(), row.ItemIndex);
             }
         }
     }
     // The image fills the scroll box's client area, the picture sized for it.
-    EXPECT_EQ(form->sbxRollbild->ClientWidth(), 1290);
-    EXPECT_EQ(form->sbxRollbild->ClientHeight(), 398);
+    EXPECT_EQ(form->pictureView->clientWidth(), 1290);
+    EXPECT_EQ(form->pictureView->clientHeight(), 398);
     // The scroll bars page by the visible extent and keep their positions
     // within 0 ... picture - visible extent, read off the widget toolkit's
     // own scroll area.
-    auto* area = static_cast<QScrollArea*>(form->sbxRollbild->Handle());
+    auto* area = static_cast<QScrollArea*>(form->pictureView);
     const QSize visible = area->viewport()->size();
     EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Page(), visible.width());
     EXPECT_EQ(form->sbxRollbild->VertScrollBar().Page(), visible.height());
@@ -147,14 +147,14 @@ TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
     ScrollTo(-5, -5);
     EXPECT_EQ(HorzPosition(), 0);
     EXPECT_EQ(VertPosition(), 0);
-    EXPECT_FALSE(form->imgRollbild->Stretch());
-    EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Width(), 2580);
-    EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Height(), 796);
+    EXPECT_FALSE(form->pictureView->isFitted());
+    EXPECT_EQ(form->pictureView->bitmap().Width(), 2580);
+    EXPECT_EQ(form->pictureView->bitmap().Height(), 796);
     EXPECT_EQ(form->rgrKind->ItemCount(), 2);
     EXPECT_EQ(form->rgrKind->Item(0), "Hypozykloiden (Kleines Rad innen)");
     EXPECT_EQ(form->rgrKind->Item(1), "Epizykloiden (Kleines Rad außen)");
-    EXPECT_EQ(form->cbxImpossible->Alignment(), taLeftJustify);
-    for (TPanel* p : {form->pnlTop, form->pnlBottom, form->pnlClient, form->pnlRealBottom})
+    EXPECT_EQ(form->impossibleValuesBox->Alignment(), taLeftJustify);
+    for (TPanel* p : {form->parameterPanel, form->commandPanel, form->picturePanel, form->pictureCommandPanel})
         EXPECT_EQ(p->BevelOuter(), bvLowered) << p->Name();
     EXPECT_EQ(form->SavePictureDialog->DefaultExt(), ".bmp");
 }
@@ -173,24 +173,24 @@ TEST_F(WindowTest, LargerWindowMovesOnlyWhatIsAnchored)
         EXPECT_EQ(c->Width(), row.Width + (Has(row.Follows, 'W') ? dw : 0));
         EXPECT_EQ(c->Height(), row.Height + (Has(row.Follows, 'H') ? dh : 0));
     }
-    const int right = form->pnlBottom->Width();
-    EXPECT_EQ(right - (form->Button1->Left() + form->Button1->Width()), 327);
-    EXPECT_EQ(right - (form->Button2->Left() + form->Button2->Width()), 15);
+    const int right = form->commandPanel->Width();
+    EXPECT_EQ(right - (form->startGeneratorButton->Left() + form->startGeneratorButton->Width()), 327);
+    EXPECT_EQ(right - (form->stopGeneratorButton->Left() + form->stopGeneratorButton->Width()), 15);
 }
 
 TEST_F(WindowTest, EditLabelsStandLeftOfTheirEdits)
 {
     Show();
     struct Case {
-        TLabeledEdit* Edit;
+        QLineEdit* Edit;
         const char* Label;
         int Spacing;
     };
     const Case cases[] = {
-        {form->lbeRBigCircle, "Radius großer Kreis", 12},
-        {form->lbeRSmallCircle, "Radius kleiner Kreis", 12},
-        {form->lbeDistanzInSmallCircle, "Abstand des Punktes P zum Mittlpunkt", 12},
-        {form->lbeCountColorChange, "Anzahl der Farbwechsel", 3},
+        {form->bigRadiusEdit, "Radius großer Kreis", 12},
+        {form->smallRadiusEdit, "Radius kleiner Kreis", 12},
+        {form->penDistanceEdit, "Abstand des Punktes P zum Mittlpunkt", 12},
+        {form->colorChangesEdit, "Anzahl der Farbwechsel", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -207,11 +207,11 @@ TEST_F(WindowTest, EditLabelsStandLeftOfTheirEdits)
         EXPECT_EQ(c.Edit->AccessibleName(), c.Label) << "a screen reader names the edit by its label";
     }
     // Each up-down stands against its edit's right edge.
-    for (TUpDown* u : {form->UpDown1, form->UpDown2, form->UpDown3, form->UpDown4}) {
+    for (UpDownArrows* u : {form->bigRadiusArrows, form->smallRadiusArrows, form->penDistanceArrows, form->colorChangesArrows}) {
         SCOPED_TRACE(u->Name());
-        ASSERT_NE(u->Associate(), nullptr);
-        EXPECT_EQ(u->Left(), u->Associate()->Left() + u->Associate()->Width());
-        EXPECT_EQ(u->Top(), u->Associate()->Top());
+        ASSERT_NE(u->edit(), nullptr);
+        EXPECT_EQ(u->Left(), u->edit()->Left() + u->edit()->Width());
+        EXPECT_EQ(u->Top(), u->edit()->Top());
     }
 }
 
@@ -224,42 +224,42 @@ TEST_F(WindowTest, ControlsCarryAccessibleNames)
     };
     const Case cases[] = {
         {form->rgrKind, "Art der Grafik"},
-        {form->cbxVBAutoColor, "Vordergrundfarbe automatisch"},
-        {form->cbxFastDraw, "Schnelles Zeichnen"},
-        {form->cbxImpossible, "Unmögliche Angaben zulassen?"},
-        {form->Button1, "Start der automatische Erzeugung"},
-        {form->Button3, "Start"},
-        {form->Button7, "Grafik speichern"},
-        {form->lblColor, "Hintergrundfarbe:"},
+        {form->autoPenColorBox, "Vordergrundfarbe automatisch"},
+        {form->fastDrawingBox, "Schnelles Zeichnen"},
+        {form->impossibleValuesBox, "Unmögliche Angaben zulassen?"},
+        {form->startGeneratorButton, "Start der automatische Erzeugung"},
+        {form->drawButton, "Start"},
+        {form->saveButton, "Grafik speichern"},
+        {form->backgroundColorLabel, "Hintergrundfarbe:"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.Control->AccessibleName(), c.Name);
     // The lists and the spinners have no caption of their own, but a name.
-    for (TControl* c : std::vector<TControl*>{form->clbColor, form->clbVGColor, form->UpDown1, form->UpDown4})
+    for (TControl* c : std::vector<TControl*>{form->backgroundColorList, form->penColorList, form->bigRadiusArrows, form->colorChangesArrows})
         EXPECT_FALSE(c->AccessibleName().empty()) << c->Name();
 }
 
 TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
 {
-    EXPECT_EQ(form->DrawingsStarted(), 0) << "building the window draws nothing";
-    EXPECT_FALSE(GFirstResizeDone);
-    EXPECT_EQ(form->RandomRadiusLimit(), 0);
-    EXPECT_EQ(form->imgRollbild->Picture().Bitmap().Width(), 0) << "the picture is empty until the first drawing";
+    EXPECT_EQ(form->drawingsStarted(), 0) << "building the window draws nothing";
+    EXPECT_FALSE(form->firstResizeDone());
+    EXPECT_EQ(form->randomRadiusLimit(), 0);
+    EXPECT_EQ(form->pictureView->bitmap().Width(), 0) << "the picture is empty until the first drawing";
     Show();
     Pump(50);
-    EXPECT_EQ(form->DrawingsStarted(), 1);
-    EXPECT_EQ(form->RandomRadiusLimit(), 400);
-    EXPECT_FALSE(form->AutoRun());
-    TBitmap& bitmap = form->imgRollbild->Picture().Bitmap();
+    EXPECT_EQ(form->drawingsStarted(), 1);
+    EXPECT_EQ(form->randomRadiusLimit(), 400);
+    EXPECT_FALSE(form->isGeneratorRunning());
+    TBitmap& bitmap = form->pictureView->bitmap();
     const int width = bitmap.Width(), height = bitmap.Height();
     const std::vector<std::uint32_t> pixels(bitmap.Bits(), bitmap.Bits() + static_cast<size_t>(width) * height);
     ResizeWindow(1500, 900);
     ResizeWindow(900, 500);
-    form->Handle()->showMaximized();
+    form->showMaximized();
     Pump(20);
-    form->Handle()->showNormal();
+    form->showNormal();
     Pump(20);
-    EXPECT_EQ(form->DrawingsStarted(), 1);
+    EXPECT_EQ(form->drawingsStarted(), 1);
     EXPECT_EQ(bitmap.Width(), width);
     EXPECT_EQ(bitmap.Height(), height);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), bitmap.Bits()));
@@ -271,19 +271,19 @@ TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
 // tests run this on Wayland too, where the compositor sizes the window.
 TEST_F(WindowTest, StartsMaximisedForTheMaximisedViewAndRestoresToTheLayoutsClientArea)
 {
-    QWidget* window = form->Handle();
+    QWidget* window = form;
     form->Show(true);
     QElapsedTimer timer;
     timer.start();
-    while (!(GFirstResizeDone && window->isMaximized()) && timer.elapsed() < 5000)
+    while (!(form->firstResizeDone() && window->isMaximized()) && timer.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     Pump(100);
-    ASSERT_TRUE(GFirstResizeDone) << "the window's first resize never came";
+    ASSERT_TRUE(form->firstResizeDone()) << "the window's first resize never came";
     EXPECT_TRUE(window->isMaximized());
     EXPECT_NE(window->size(), QSize(1296, 644)) << "the window was never maximised";
-    EXPECT_EQ(form->DrawingsStarted(), 1);
-    EXPECT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth()) << "a picture for the maximised view";
-    EXPECT_EQ(Picture().Height(), 2 * form->sbxRollbild->ClientHeight());
+    EXPECT_EQ(form->drawingsStarted(), 1);
+    EXPECT_EQ(Picture().Width(), 2 * form->pictureView->clientWidth()) << "a picture for the maximised view";
+    EXPECT_EQ(Picture().Height(), 2 * form->pictureView->clientHeight());
     const PictureCopy first = CopyOfPicture();
 
     window->showNormal();
@@ -293,7 +293,7 @@ TEST_F(WindowTest, StartsMaximisedForTheMaximisedViewAndRestoresToTheLayoutsClie
     Pump(100);
     EXPECT_EQ(window->size(), QSize(1296, 644));
     EXPECT_FALSE(window->isMaximized());
-    EXPECT_EQ(form->DrawingsStarted(), 1);
+    EXPECT_EQ(form->drawingsStarted(), 1);
     EXPECT_TRUE(CopyOfPicture().Words == first.Words) << "restoring changed the picture";
 }
 
@@ -306,31 +306,31 @@ TEST_F(WindowTest, WhichActionsDraw)
         int Drawings;
     };
     const Case cases[] = {
-        {"select the epitrochoid", [&] { ClickWidget(form->rgrKind->ItemButton(1)); }, 1},
-        {"click the selected kind again", [&] { ClickWidget(form->rgrKind->ItemButton(1)); }, 0},
-        {"select the hypotrochoid", [&] { ClickWidget(form->rgrKind->ItemButton(0)); }, 1},
-        {"check impossible values", [&] { Click(form->cbxImpossible); }, 0},
-        {"uncheck impossible values", [&] { Click(form->cbxImpossible); }, 0},
-        {"uncheck automatic colour", [&] { Click(form->cbxVBAutoColor); }, 1},
-        {"check automatic colour", [&] { Click(form->cbxVBAutoColor); }, 1},
-        {"type into R", [&] { TypeOver(form->lbeRBigCircle, "300"); }, 0},
-        {"type \"12\" over the count", [&] { TypeOver(form->lbeCountColorChange, "12"); }, 2},
-        {"delete the count", [&] { QTest::keyClick(form->lbeCountColorChange->Handle(), Qt::Key_A, Qt::ControlModifier);
-                                   QTest::keyClick(form->lbeCountColorChange->Handle(), Qt::Key_Backspace); }, 1},
-        {"type \"4\" into the empty count", [&] { TypeOver(form->lbeCountColorChange, "4"); }, 1},
-        {"Start", [&] { Click(form->Button3); }, 1},
-        {"the disabled stop button", [&] { Click(form->Button2); }, 0},
+        {"select the epitrochoid", [&] { Click(KindButton(1)); }, 1},
+        {"click the selected kind again", [&] { Click(KindButton(1)); }, 0},
+        {"select the hypotrochoid", [&] { Click(KindButton(0)); }, 1},
+        {"check impossible values", [&] { Click(form->impossibleValuesBox); }, 0},
+        {"uncheck impossible values", [&] { Click(form->impossibleValuesBox); }, 0},
+        {"uncheck automatic colour", [&] { Click(form->autoPenColorBox); }, 1},
+        {"check automatic colour", [&] { Click(form->autoPenColorBox); }, 1},
+        {"type into R", [&] { TypeOver(form->bigRadiusEdit, "300"); }, 0},
+        {"type \"12\" over the count", [&] { TypeOver(form->colorChangesEdit, "12"); }, 2},
+        {"delete the count", [&] { QTest::keyClick(form->colorChangesEdit, Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClick(form->colorChangesEdit, Qt::Key_Backspace); }, 1},
+        {"type \"4\" into the empty count", [&] { TypeOver(form->colorChangesEdit, "4"); }, 1},
+        {"Start", [&] { Click(form->drawButton); }, 1},
+        {"the disabled stop button", [&] { Click(form->stopGeneratorButton); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Action);
-        const int drawings = form->DrawingsStarted();
+        const int drawings = form->drawingsStarted();
         c.Do();
         Pump();
-        EXPECT_EQ(form->DrawingsStarted() - drawings, c.Drawings);
+        EXPECT_EQ(form->drawingsStarted() - drawings, c.Drawings);
     }
-    EXPECT_EQ(form->rgrKind->ItemIndex(), 0);
-    EXPECT_EQ(form->lbeRBigCircle->Text(), "300");
-    EXPECT_EQ(form->lbeCountColorChange->Text(), "4");
+    EXPECT_EQ(KindIndex(), 0);
+    EXPECT_EQ(Text(form->bigRadiusEdit), "300");
+    EXPECT_EQ(Text(form->colorChangesEdit), "4");
 }
 
 TEST_F(WindowTest, UpDownsStepFromTheEditsText)
@@ -369,20 +369,20 @@ TEST_F(WindowTest, UpDownsStepFromTheEditsText)
         // A fresh window each time, so that the old position is the layout's.
         BuildWindow();
         Show();
-        TUpDown* const ups[] = {form->UpDown1, form->UpDown2, form->UpDown3, form->UpDown4};
-        TUpDown* u = ups[c.Which - 1];
-        u->Associate()->SetText(c.Before);
-        const int drawings = form->DrawingsStarted();
+        UpDownArrows* const ups[] = {form->bigRadiusArrows, form->smallRadiusArrows, form->penDistanceArrows, form->colorChangesArrows};
+        UpDownArrows* u = ups[c.Which - 1];
+        u->edit()->SetText(c.Before);
+        const int drawings = form->drawingsStarted();
         switch (c.Act) {
-        case UpArrow: ClickWidget(u->UpButton()); break;
-        case DownArrow: ClickWidget(u->DownButton()); break;
-        case UpKey: QTest::keyClick(u->Associate()->Handle(), Qt::Key_Up); break;
-        case DownKey: QTest::keyClick(u->Associate()->Handle(), Qt::Key_Down); break;
-        case ShiftUpKey: QTest::keyClick(u->Associate()->Handle(), Qt::Key_Up, Qt::ShiftModifier); break;
+        case UpArrow: Click(u->upButton()); break;
+        case DownArrow: Click(u->downButton()); break;
+        case UpKey: QTest::keyClick(u->edit()->Handle(), Qt::Key_Up); break;
+        case DownKey: QTest::keyClick(u->edit()->Handle(), Qt::Key_Down); break;
+        case ShiftUpKey: QTest::keyClick(u->edit()->Handle(), Qt::Key_Up, Qt::ShiftModifier); break;
         }
         Pump();
-        EXPECT_EQ(u->Associate()->Text(), c.After);
-        EXPECT_EQ(form->DrawingsStarted() - drawings, c.Drawings);
+        EXPECT_EQ(u->edit()->Text(), c.After);
+        EXPECT_EQ(form->drawingsStarted() - drawings, c.Drawings);
         EXPECT_GE(u->Position(), u->Min());
         EXPECT_LE(u->Position(), u->Max());
     }
@@ -392,14 +392,14 @@ TEST_F(WindowTest, SteppedRadiusIsReadByTheNextDrawing)
 {
     Show();
     // With r = 1000, R = 1000 draws r = R unchanged; R = 999 would cut r back.
-    form->lbeRBigCircle->SetText("999");
-    form->lbeRSmallCircle->SetText("1000");
-    form->lbeDistanzInSmallCircle->SetText("0");
-    ClickWidget(form->UpDown1->UpButton());
-    ASSERT_EQ(form->lbeRBigCircle->Text(), "1000");
-    Click(form->Button3);
-    EXPECT_EQ(form->lbeRSmallCircle->Text(), "1000");
-    EXPECT_EQ(form->LastTrace().Steps[0], 1000);
+    SetText(form->bigRadiusEdit, "999");
+    SetText(form->smallRadiusEdit, "1000");
+    SetText(form->penDistanceEdit, "0");
+    Click(form->bigRadiusArrows->upButton());
+    ASSERT_EQ(Text(form->bigRadiusEdit), "1000");
+    Click(form->drawButton);
+    EXPECT_EQ(Text(form->smallRadiusEdit), "1000");
+    EXPECT_EQ(form->lastTrace().Steps[0], 1000);
 }
 
 class UnstoredForm : public TForm {
@@ -419,11 +419,11 @@ TEST_F(WindowTest, AFormClassWithoutStoredLayoutCannotBeCreated)
 // The start-up picture: the first resize draws the layout's curve.
 TEST_F(MainWindowTest, FirstResizeDrawsTheStartUpCurve)
 {
-    EXPECT_EQ(form->DrawingsStarted(), 0) << "building the window draws nothing";
+    EXPECT_EQ(form->drawingsStarted(), 0) << "building the window draws nothing";
     Show();
-    EXPECT_EQ(form->DrawingsStarted(), 1);
-    EXPECT_EQ(form->LastTrace().Steps[0], 43964);
-    EXPECT_EQ(form->LastTrace().Steps[1], 43964);
-    EXPECT_EQ(Picture().Width(), 2 * form->sbxRollbild->ClientWidth());
+    EXPECT_EQ(form->drawingsStarted(), 1);
+    EXPECT_EQ(form->lastTrace().Steps[0], 43964);
+    EXPECT_EQ(form->lastTrace().Steps[1], 43964);
+    EXPECT_EQ(Picture().Width(), 2 * form->pictureView->clientWidth());
     EXPECT_GT(CountLitPixels(Picture()), 1000);
 }

@@ -94,7 +94,7 @@ const NamedColor kColorRows[51] = {
 TEST_F(WindowTest, ColourListsHoldTheFiftyOneColoursInOrder)
 {
     Show();
-    for (TColorListBox* box : {form->clbColor, form->clbVGColor}) {
+    for (ColorList* box : {form->backgroundColorList, form->penColorList}) {
         SCOPED_TRACE(box->Name());
         ASSERT_EQ(box->Count(), 51);
         QListWidget* list = List(box);
@@ -114,17 +114,17 @@ TEST_F(WindowTest, ColourListsHoldTheFiftyOneColoursInOrder)
 TEST_F(WindowTest, ChoosingAColourRowDrawsOnce)
 {
     Show();
-    for (TColorListBox* box : {form->clbColor, form->clbVGColor}) {
+    for (ColorList* box : {form->backgroundColorList, form->penColorList}) {
         SCOPED_TRACE(box->Name());
-        int drawings = form->DrawingsStarted();
+        int drawings = form->drawingsStarted();
         ClickRow(box, 3);
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1);
         EXPECT_EQ(box->ItemIndex(), 3);
         EXPECT_EQ(box->Selected(), kColorRows[3].Value);
         // The keyboard moves the selection and draws as well.
-        drawings = form->DrawingsStarted();
+        drawings = form->drawingsStarted();
         QTest::keyClick(List(box), Qt::Key_Down);
-        EXPECT_EQ(form->DrawingsStarted(), drawings + 1);
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1);
         EXPECT_EQ(box->ItemIndex(), 4);
         // The selection cannot be cleared.
         QListWidget* list = List(box);
@@ -141,9 +141,9 @@ TEST_F(WindowTest, FormColourPaintsAsButtonFace)
     Show();
     // Cleared to each background colour in turn, the picture shows how it paints.
     auto paintedBackground = [&](int row) {
-        form->clbColor->SetItemIndex(row);
-        Click(form->Button4);
-        return form->imgRollbild->Picture().Bitmap().Canvas().Pixel(0, 0);
+        form->backgroundColorList->setCurrentRow(row);
+        Click(form->clearButton);
+        return form->pictureView->bitmap().Canvas().Pixel(0, 0);
     };
     const TColor form31 = paintedBackground(50);
     const TColor face15 = paintedBackground(37);

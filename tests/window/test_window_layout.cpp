@@ -56,25 +56,25 @@ TEST_F(WindowTest, ALayoutValueThatNamesNothingRaisesAndLeavesNothingBehind)
         TComponentSpec Component;
         bool Loads;
     };
-    const TComponentSpec edit{.Name = "lbeEdit", .ClassName = "TLabeledEdit"};
+    const TComponentSpec edit{.Name = "lbeEdit", .ClassName = "QLineEdit"};
     const Case cases[] = {
         {"every value known", {{"Position", "poDesktopCenter"}, {"WindowState", "wsFullScreen"}},
-         {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "true"}, {"Alignment", "taLeftJustify"}},
+         {.Name = "cbx", .ClassName = "QCheckBox", .Settings = {{"Checked", "true"}, {"Alignment", "taLeftJustify"}},
           .Events = {{"OnClick", "Clicked"}}},
          true},
         {"window position", {{"Position", "poCentre"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
         {"window state", {{"WindowState", "wsMinimised"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
         {"window width", {{"ClientWidth", "wide"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
         {"bevel", {}, {.Name = "pnl", .ClassName = "TPanel", .Settings = {{"BevelOuter", "bvSunken"}}}, false},
-        {"Boolean", {}, {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Checked", "yes"}}}, false},
+        {"Boolean", {}, {.Name = "cbx", .ClassName = "QCheckBox", .Settings = {{"Checked", "yes"}}}, false},
         {"Boolean as a digit", {}, {.Name = "img", .ClassName = "TImage", .Settings = {{"Stretch", "1"}}}, false},
-        {"alignment", {}, {.Name = "cbx", .ClassName = "TCheckBox", .Settings = {{"Alignment", "taCenter"}}}, false},
-        {"label position", {}, {.Name = "lbe", .ClassName = "TLabeledEdit", .Settings = {{"LabelPosition", "lpRight"}}},
+        {"alignment", {}, {.Name = "cbx", .ClassName = "QCheckBox", .Settings = {{"Alignment", "taCenter"}}}, false},
+        {"label position", {}, {.Name = "lbe", .ClassName = "QLineEdit", .Settings = {{"LabelPosition", "lpRight"}}},
          false},
-        {"whole number", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Min", "x"}}}, false},
-        {"unknown property", {}, {.Name = "btn", .ClassName = "TButton", .Settings = {{"Colour", "red"}}}, false},
-        {"unknown event", {}, {.Name = "btn", .ClassName = "TButton", .Events = {{"OnChange", "Clicked"}}}, false},
-        {"up-down without its edit", {}, {.Name = "ud", .ClassName = "TUpDown", .Settings = {{"Associate", "lbeNone"}}},
+        {"whole number", {}, {.Name = "ud", .ClassName = "UpDownArrows", .Settings = {{"Min", "x"}}}, false},
+        {"unknown property", {}, {.Name = "btn", .ClassName = "QPushButton", .Settings = {{"Colour", "red"}}}, false},
+        {"unknown event", {}, {.Name = "btn", .ClassName = "QPushButton", .Events = {{"OnChange", "Clicked"}}}, false},
+        {"up-down without its edit", {}, {.Name = "ud", .ClassName = "UpDownArrows", .Settings = {{"Associate", "lbeNone"}}},
          false},
     };
     for (const Case& c : cases) {

@@ -4,13 +4,10 @@
 // Inside the toolkit (and for tests that drive real widgets): how our
 // objects map to the widget toolkit's.
 
-#include <QEvent>
 #include <QImage>
-#include <QObject>
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -37,20 +34,5 @@ inline QImage ImageSharingPixels(std::shared_ptr<const TPixelBuffer> pixels, int
         delete held;
     return image;
 }
-
-// Watches events of one object and hands them to a function; returning
-// true from it swallows the event.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* watched, std::function<bool(QObject*, QEvent*)> handler)
-        : FHandler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override { return FHandler(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> FHandler;
-};
 
 }  // namespace qtbridge

@@ -83,7 +83,7 @@ bool RollbildOnX11::WaitsForTheUser() { return WaitUntilIdle(FPid); }
 std::vector<unsigned long> RollbildOnX11::Picture()
 {
     const ClientSize client = Client();
-    const Place box = PlaceOf("sbxRollbild", client);
+    const Place box = PlaceOf(&MainWindow::pictureView, client);
     return FDesktop.Region(FWindow, Scaled(box.Left + kScrollBoxBevel), Scaled(box.Top + kScrollBoxBevel),
                            Scaled(box.Width - 2 * kScrollBoxBevel), Scaled(box.Height - 2 * kScrollBoxBevel), 2);
 }
@@ -119,7 +119,7 @@ bool RollbildOnX11::WaitForChange(const std::vector<unsigned long>& before)
 std::vector<unsigned long> RollbildOnX11::BelowTheTopBand()
 {
     const XWindowAttributes a = FDesktop.Attributes(FWindow);
-    const int top = Scaled(PlaceOf("pnlClient", Client()).Top);
+    const int top = Scaled(PlaceOf(&MainWindow::picturePanel, Client()).Top);
     return FDesktop.Region(FWindow, 0, top, a.width, a.height - top);
 }
 

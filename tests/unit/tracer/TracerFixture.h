@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "PictureCopy.h"
+#include "Runtime.h"
 #include "Tracer.h"
 
-// The answers a window would give, as plain fields; OnPump runs at every
-// step of a live drawing, where a window handles its events.
+// The answers a window would give, as plain fields: the kind choice's
+// index (0, 1, or another for none) and the count's text as the window
+// reads them; OnPump runs at every step of a live drawing, where a window
+// handles its events.
 class FakeHost : public trace::TTracerHost {
 public:
     int KindIndex = 0;
@@ -37,7 +40,14 @@ public:
     std::vector<Visibility> VisibilityLog;
     const trace::TTraceStats* Stats = nullptr;
 
-    int Kind() override { return KindIndex; }
+    std::optional<trace::TCurveKind> Kind() override
+    {
+        if (KindIndex == 0)
+            return trace::TCurveKind::Hypotrochoid;
+        if (KindIndex == 1)
+            return trace::TCurveKind::Epitrochoid;
+        return std::nullopt;
+    }
     void ResetKind() override
     {
         ++KindResets;
@@ -46,7 +56,11 @@ public:
     bool FastDraw() override { return Fast; }
     bool AutoColor() override { return Auto; }
     TColor PenColor() override { return Pen; }
-    std::string ColorChangeText() override { return CountText; }
+    std::optional<std::int32_t> ColorChanges() override
+    {
+        std::int32_t n = 0;
+        return TryStrToInt(CountText, n) ? std::optional<std::int32_t>(n) : std::nullopt;
+    }
     void ProcessMessages() override
     {
         ++Pumps;

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "Application.h"
+#include "ToolkitStart.h"
 #include "LocaleFormats.h"
-#include "PlatformSeam.h"
-#include "Runtime.h"
 #include "SystemColors.h"
+#include "WindowManager.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QSettings>
 #include <QTranslator>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +19,6 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -76,32 +74,11 @@ bool PlatformNeedsX11Display()
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), FArgc(argc), FArgv(argv)
+ToolkitStart::ToolkitStart(int& argc, char** argv, const std::string& desktopId)
 {
-    Application = this;
-    SetEventErrorHandler([this](const std::exception& e) { HandleException(e); });
-}
-
-TApplication::~TApplication()
-{
-    DestroyComponents();  // windows go before the widget toolkit
-    FApp.reset();
-    FSession.Finish();
-    if (Application == this) {
-        Application = nullptr;
-        SetEventErrorHandler(nullptr);
-    }
-}
-
-bool TApplication::Initialize()
-{
-    if (FApp)
-        return true;
-    if (!FScaled)
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (PlatformNeedsX11Display() && qgetenv("DISPLAY").isEmpty()) {
         std::fprintf(stderr, "Rollbild: Keine Bildschirmanzeige erreichbar (DISPLAY ist nicht gesetzt).\n");
-        return false;
+        return;
     }
     KeepNoToolkitSettings();
     FSession.Prepare();
@@ -111,58 +88,34 @@ bool TApplication::Initialize()
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     gStarting = true;
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
-    auto app = std::make_unique<QApplication>(FArgc, FArgv);
+    FApp = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
     gStarting = false;
-    app->setApplicationName("Rollbild");
-    if (!FDesktopId.empty())
-        QGuiApplication::setDesktopFileName(QString::fromStdString(FDesktopId));
-    LoadToolkitTranslations(*app);
+    FApp->setApplicationName("Rollbild");
+    if (!desktopId.empty())
+        QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
+    LoadToolkitTranslations(*FApp);
     // The layout was made for a narrow 9-point face at 96 dpi; the desktop's
     // usual face is wider, so at 10 pixels every caption fits its control.
     QFont font = QApplication::font();
     font.setPixelSize(10);
     QApplication::setFont(font);
-    app->setQuitOnLastWindowClosed(false);
-    FApp = std::move(app);
+    // The program's window ends the loop when it closes (see run()), and a
+    // message box closed last does not.
+    FApp->setQuitOnLastWindowClosed(false);
     ResolveSystemColorsByPalette();
     LoadFormatSettingsFromSystem();
-    return true;
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form)
+ToolkitStart::~ToolkitStart()
 {
-    TForm* added = form.get();
-    InsertComponent(std::move(form));
-    if (!FMainForm)
-        SetMainForm(added);
+    FApp.reset();
+    FSession.Finish();
 }
 
-void TApplication::SetMainForm(TForm* form)
-{
-    if (FMainForm)
-        FMainForm->OnClosed = nullptr;
-    FMainForm = form;
-    if (form)
-        form->OnClosed = [this] { Terminate(); };  // closing the main window ends the program
-}
+int ToolkitStart::run() { return QApplication::exec(); }
 
-void TApplication::ShowMainForm(bool maximised)
-{
-    if (FMainForm)
-        FMainForm->Show(maximised);
-}
-
-void TApplication::Run()
-{
-    ShowMainForm(true);
-    while (!FTerminated) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-int TApplication::EndProcess(int status)
+int ToolkitStart::endProcess(int status)
 {
     if (!FApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return status;
@@ -176,38 +129,19 @@ int TApplication::EndProcess(int status)
     std::_Exit(status);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void TApplication::Terminate()
+void ShowCentred(QWidget& w, bool maximised)
 {
-    FTerminated = true;
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        dispatcher->wakeUp();
-}
-
-void TApplication::HandleException(const std::exception& e)
-{
-    const auto* ours = dynamic_cast<const Exception*>(&e);
-    PlatformSeam().ReportException(ours ? ours->ClassName() : "Exception", e.what());
-}
-
-// ---- Screen cursor ------------------------------------------------------
-
-void TScreen::SetCursor(TCursor c)
-{
-    if (c == FCursor)
-        return;
-    if (QGuiApplication::instance()) {
-        if (FCursor != crDefault)
-            QGuiApplication::restoreOverrideCursor();
-        if (c != crDefault)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        w.move(avail.x() + (avail.width() - w.width()) / 2, avail.y() + (avail.height() - w.height()) / 2);
     }
-    FCursor = c;
-}
-
-TScreen* Screen()
-{
-    static TScreen screen;
-    return &screen;
+    if (!maximised) {
+        w.show();
+        return;
+    }
+    // Without a window manager nothing maximises the window; start it at
+    // the desktop's size so it looks the same either way.
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !WindowManagerRunning())
+        w.setGeometry(screen->availableGeometry());
+    w.showMaximized();
 }
