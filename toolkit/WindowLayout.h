@@ -40,7 +40,7 @@ using Handler = void (W::*)();
 
 // Where a control sits.
 template <class W>
-struct Placement {
+struct ControlPlace {
     QFrame* W::*parent = nullptr;  // the panel it sits on; none: the window itself
     QRect place;                   // within the parent, at 96 dpi
     Align align = Align::None;
@@ -119,7 +119,7 @@ struct ControlRow {
     std::variant<PanelRow<W>, LabelRow<W>, EditRow<W>, ArrowsRow<W>, ChoiceRow<W>, ColorListRow<W>, CheckBoxRow<W>,
                  ButtonRow<W>, PictureRow<W>>
         control;
-    Placement<W> at;
+    ControlPlace<W> at;
 };
 
 // The window itself.
@@ -173,7 +173,7 @@ public:
     }
 
 private:
-    QWidget* Parent(const Placement<W>& at)
+    QWidget* Parent(const ControlPlace<W>& at)
     {
         if (!at.parent)
             return &FWindow;
@@ -185,7 +185,7 @@ private:
 
     // Fills the member with a new widget on the row's parent, at its place.
     template <class T>
-    T* Add(T* W::*member, const Placement<W>& at, bool takesFocus)
+    T* Add(T* W::*member, const ControlPlace<W>& at, bool takesFocus)
     {
         QWidget* parent = Parent(at);
         T* widget = new T(parent);
@@ -196,14 +196,14 @@ private:
         return widget;
     }
 
-    void Make(const PanelRow<W>& r, const Placement<W>& at)
+    void Make(const PanelRow<W>& r, const ControlPlace<W>& at)
     {
         QFrame* panel = Add(r.member, at, false);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setLineWidth(1);
         new AnchorLayout(panel, at.place.size(), panel->frameWidth());
     }
-    void Make(const LabelRow<W>& r, const Placement<W>& at)
+    void Make(const LabelRow<W>& r, const ControlPlace<W>& at)
     {
         QWidget* parent = Parent(at);
         auto* label = new QLabel(QString::fromUtf8(r.caption), parent);
@@ -218,14 +218,14 @@ private:
         edit->setAccessibleName(label->text());  // a screen reader names the edit by its label
         layout->addBeside(label, edit, r.spacing);
     }
-    void Make(const EditRow<W>& r, const Placement<W>& at) { Add(r.member, at, true)->setText(QString::fromUtf8(r.text)); }
-    void Make(const ArrowsRow<W>& r, const Placement<W>& at)
+    void Make(const EditRow<W>& r, const ControlPlace<W>& at) { Add(r.member, at, true)->setText(QString::fromUtf8(r.text)); }
+    void Make(const ArrowsRow<W>& r, const ControlPlace<W>& at)
     {
         UpDownArrows* arrows = Add(r.member, at, false);
         arrows->setRange(r.minimum, r.maximum);
         arrows->setPosition(r.position);
     }
-    void Make(const ChoiceRow<W>& r, const Placement<W>& at)
+    void Make(const ChoiceRow<W>& r, const ControlPlace<W>& at)
     {
         QGroupBox* box = Add(r.member, at, true);
         box->setTitle(QString::fromUtf8(r.caption));
@@ -240,14 +240,14 @@ private:
         if (QAbstractButton* checked = buttons->button(r.checked))
             checked->setChecked(true);
     }
-    void Make(const ColorListRow<W>& r, const Placement<W>& at)
+    void Make(const ColorListRow<W>& r, const ControlPlace<W>& at)
     {
         ColorList* list = Add(r.member, at, true);
         list->setColors(r.colors);
         list->setCurrentRow(r.selected);
         list->setAccessibleName(QString::fromUtf8(r.accessibleName));
     }
-    void Make(const CheckBoxRow<W>& r, const Placement<W>& at)
+    void Make(const CheckBoxRow<W>& r, const ControlPlace<W>& at)
     {
         QCheckBox* box = Add(r.member, at, true);
         box->setText(QString::fromUtf8(r.caption));
@@ -255,14 +255,14 @@ private:
         if (r.captionLeft)
             box->setLayoutDirection(Qt::RightToLeft);
     }
-    void Make(const ButtonRow<W>& r, const Placement<W>& at)
+    void Make(const ButtonRow<W>& r, const ControlPlace<W>& at)
     {
         QPushButton* button = Add(r.member, at, true);
         button->setText(QString::fromUtf8(r.caption));
         button->setAutoDefault(false);
         button->setEnabled(r.enabled);
     }
-    void Make(const PictureRow<W>& r, const Placement<W>& at)
+    void Make(const PictureRow<W>& r, const ControlPlace<W>& at)
     {
         PictureView* view = Add(r.member, at, true);
         view->setAccessibleName(QString::fromUtf8(r.accessibleName));

@@ -6,11 +6,11 @@
     tools/include_graph.py [ROOT]           the graph of the units per folder
     tools/include_graph.py --check [ROOT]   exits non-zero on a broken rule
 
-A unit is a header and its source (Forms.h + Forms.cpp). Rules:
+A unit is a header and its source (PictureView.h + PictureView.cpp). Rules:
   - the folders include downward only:
         app -> ui -> draw -> picture -> base
                ui -> toolkit -> imagefiles -> picture;
-  - only toolkit/ and imagefiles/ include a Qt header;
+  - only ui/, toolkit/ and imagefiles/ include a Qt header;
   - a folder's internal/ headers are included from that folder only;
   - no two units include each other, directly or through others.
 """
@@ -29,7 +29,7 @@ MAY_INCLUDE = {
     "picture": {"base"},
     "base": set(),
 }
-SEES_QT = {"toolkit", "imagefiles"}
+SEES_QT = {"ui", "toolkit", "imagefiles"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^>"]+)[>"]', re.M)
 # <QImage>, <QtCore/QObject>, and Qt's lower-case headers (<qglobal.h>).
 QT_HEADER = re.compile(r"^(Q|qt|q(?!uadmath)[a-z]+\.h$)")

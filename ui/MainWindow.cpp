@@ -6,10 +6,10 @@
 #include "MainWindow.h"
 #include "FloatRules.h"
 #include "EventGuard.h"
-#include "MainWindowLayout.h"
 #include "PictureView.h"
 #include "Runtime.h"
 #include "ToolkitStart.h"
+#include "WindowLayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -134,6 +134,9 @@ void MainWindow::drawCurve()
 
         trace::TTrochoidTracer tracer(bitmap, {R, r, d, width / 2, height / 2}, *m_tracerAnswers, m_lastTrace);
         tracer.SetBatched(m_batchedPasses);
+        // As the fields show them now, after the cut-back texts went in.
+        tracer.SetCurveTexts({bigRadiusEdit->text().toStdString(), smallRadiusEdit->text().toStdString(),
+                              penDistanceEdit->text().toStdString()});
         tracer.DrawCurve();
 
         pictureView->setHorizontalPosition(width / 4);

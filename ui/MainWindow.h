@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "Tracer.h"
@@ -133,4 +134,16 @@ private:
     trace::TTraceStats m_lastTrace;
     int m_drawingsStarted = 0;
     bool m_batchedPasses = true;
+};
+
+// Its stored layout, in MainWindowLayout.cpp (see WindowLayout.h).
+struct WindowSettings;
+template <class W>
+struct ControlRow;
+template <class W>
+struct StoredLayout;
+template <>
+struct StoredLayout<MainWindow> {
+    static WindowSettings window();
+    static std::span<const ControlRow<MainWindow>> controls();
 };

@@ -23,6 +23,7 @@ extern char** environ;
 bool FakeSeam::ExecuteSaveDialog(TSaveDialogRequest& request)
 {
     ++SaveDialogRuns;
+    LastRequest = request;
     if (WhileDialogOpen)
         WhileDialogOpen();
     if (SaveFileName.empty())
@@ -152,7 +153,7 @@ void MainWindowTest::ScrollTo(int horz, int vert)
     form->pictureView->setVerticalPosition(vert);
 }
 
-bool MainWindowTest::HourglassShown()
+bool HourglassShown()
 {
     const QCursor* cursor = QGuiApplication::overrideCursor();
     return cursor && cursor->shape() == Qt::WaitCursor;

@@ -18,6 +18,7 @@
 #include "MainWindow.h"
 #include "PictureCopy.h"
 #include "PictureView.h"
+#include "UpDownArrows.h"
 #include "PlatformSeam.h"
 #include "ProcessState.h"
 #include "Runtime.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QWidget>
 
 // Answers dialogs and records messages; nothing blocks.
@@ -36,9 +38,11 @@ public:
     void ReportException(const std::string& className, const std::string& message) override;
     void PutBitmapOnClipboard(const TBitmap& bitmap) override;
 
-    // Save dialog: the name to choose, or cancel when empty.
+    // Save dialog: the name to choose, or cancel when empty; what it was
+    // last asked with.
     std::string SaveFileName;
     int SaveDialogRuns = 0;
+    TSaveDialogRequest LastRequest;
     std::vector<std::string> Messages;
     std::vector<std::string> Errors;
     // Runs while a message box "is open" (for cursor checks and nesting).
@@ -50,6 +54,9 @@ public:
     bool UseRealClipboard = true;
     int ClipboardWrites = 0;
 };
+
+// Whether the override cursor is the hourglass.
+bool HourglassShown();
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -92,8 +99,6 @@ protected:
     int HorzPosition() { return form->pictureView->horizontalPosition(); }
     int VertPosition() { return form->pictureView->verticalPosition(); }
     void ScrollTo(int horz, int vert);
-    // Whether the override cursor is the hourglass.
-    static bool HourglassShown();
 
     // Number of pixels that differ from black.
     static long CountLitPixels(TBitmap& bitmap) { return PictureCopy::Of(bitmap).Lit(); }

@@ -59,8 +59,7 @@ protected:
 
     void WatchField(QLineEdit* edit, char which)
     {
-        auto* line = static_cast<QLineEdit*>(edit->Handle());
-        QObject::connect(line, &QLineEdit::textChanged, line,
+        QObject::connect(edit, &QLineEdit::textChanged, edit,
                          [this, which](const QString& text) {
                              if (watching)
                                  writes.push_back({which, text.toStdString()});
@@ -76,7 +75,7 @@ protected:
             script(sleeps);
         if (sleeps >= kSafetySleeps && !form->isClosing()) {
             ADD_FAILURE() << "the generator did not stop";
-            Application->Terminate();
+            form->close();
         }
     }
 

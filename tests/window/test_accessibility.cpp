@@ -185,8 +185,8 @@ TEST_F(AccessibilityTest, ArrowsStepTheFieldTheirNameSays)
         ASSERT_NE(arrow, nullptr) << name;
         ASSERT_NE(arrow->actionInterface(), nullptr) << name;
         arrow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return edit->Text() == expected; }, 5000))
-            << name << ": the edit reads " << edit->Text();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Text(edit) == expected; }, 5000))
+            << name << ": the edit reads " << Text(edit);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Up);
@@ -259,8 +259,7 @@ TEST_F(AccessibilityTest, PictureFocusStopScrollsWithTheArrowKeys)
     EXPECT_FALSE(Operable(image));
 
     // What the description promises: the arrow keys move the visible part.
-    TControlScrollBar& horz = form->sbxRollbild->HorzScrollBar();
-    TControlScrollBar& vert = form->sbxRollbild->VertScrollBar();
+    PictureView* view = form->pictureView;
     struct Case {
         Qt::Key Key;
         int Dx, Dy;  // sign of the move
@@ -268,10 +267,10 @@ TEST_F(AccessibilityTest, PictureFocusStopScrollsWithTheArrowKeys)
     const Case cases[] = {{Qt::Key_Right, 1, 0}, {Qt::Key_Down, 0, 1}, {Qt::Key_Left, -1, 0}, {Qt::Key_Up, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Key);
-        const int x = horz.Position(), y = vert.Position();
+        const int x = view->horizontalPosition(), y = view->verticalPosition();
         QTest::keyClick(QApplication::focusWidget(), c.Key);
-        EXPECT_EQ((horz.Position() > x) - (horz.Position() < x), c.Dx);
-        EXPECT_EQ((vert.Position() > y) - (vert.Position() < y), c.Dy);
+        EXPECT_EQ((view->horizontalPosition() > x) - (view->horizontalPosition() < x), c.Dx);
+        EXPECT_EQ((view->verticalPosition() > y) - (view->verticalPosition() < y), c.Dy);
         EXPECT_EQ(QApplication::focusWidget(), form->pictureView) << "the focus stays on the picture";
     }
 }

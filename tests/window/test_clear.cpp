@@ -4,7 +4,6 @@
 // background colour, at rest and in the middle of a live drawing.
 
 #include "PictureCommandsFixture.h"
-#include "QtBridge.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -45,8 +44,7 @@ TEST_P(PictureClearTest, FillsThePictureWithTheBackgroundColour)
     SelectRow(form->backgroundColorList, c.Row);
     if (c.Fitted)
         Click(form->fitButton);
-    const TAlign align = form->imgRollbild->Align();
-    const bool stretch = form->pictureView->isFitted();
+    const bool fitted = form->pictureView->isFitted();
     const int imageWidth = form->pictureView->pictureWidget()->width(), imageHeight = form->pictureView->pictureWidget()->height();
     const std::string caption = form->fitButton->text().toStdString();
     const int horz = form->pictureView->horizontalPosition();
@@ -61,8 +59,7 @@ TEST_P(PictureClearTest, FillsThePictureWithTheBackgroundColour)
     const std::uint32_t expected = c.Word != 0 ? c.Word : ButtonFaceWord();
     const PictureCopy s = PictureCopy::Of(bitmap);
     EXPECT_EQ(std::count(s.Words.begin(), s.Words.end(), expected), static_cast<long>(s.Words.size()));
-    EXPECT_EQ(form->imgRollbild->Align(), align);
-    EXPECT_EQ(form->pictureView->isFitted(), stretch);
+    EXPECT_EQ(form->pictureView->isFitted(), fitted);
     EXPECT_EQ(form->fitButton->text().toStdString(), caption);
     if (c.Fitted) {
         EXPECT_EQ(form->pictureView->pictureWidget()->width(), imageWidth);

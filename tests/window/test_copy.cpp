@@ -4,7 +4,6 @@
 // what it keeps while the picture changes.
 
 #include "PictureCommandsFixture.h"
-#include "QtBridge.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -37,21 +36,14 @@ TEST_P(PictureCopyTest, PutsThePictureOnTheClipboard)
     if (GetParam())
         Click(form->fitButton);  // fitted view: still the full picture
     const PictureCopy picture = CopyOfPicture();
-    ASSERT_EQ(Screen()->Cursor(), crDefault);
-    std::optional<TCursor> cursorWhileOpen;
+    ASSERT_FALSE(HourglassShown());
     bool waitCursorShown = false;
-    seam.WhileMessageOpen = [&](const std::string&) {
-        cursorWhileOpen = Screen()->Cursor();
-        waitCursorShown = QGuiApplication::overrideCursor() &&
-                          QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    };
+    seam.WhileMessageOpen = [&](const std::string&) { waitCursorShown = HourglassShown(); };
 
     Click(form->copyButton);
 
     EXPECT_EQ(seam.Messages, std::vector<std::string>{kCopied});
-    EXPECT_EQ(cursorWhileOpen, crHourGlass);
     EXPECT_TRUE(waitCursorShown);
-    EXPECT_EQ(Screen()->Cursor(), crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(seam.Errors.empty());
 
@@ -188,12 +180,11 @@ TEST_F(PictureCommandsTest, FailingClipboardRestoresTheCursor)
     EXPECT_TRUE(seam.Messages.empty());
     ASSERT_EQ(seam.Errors.size(), 1u);
     EXPECT_NE(seam.Errors[0].find("EClipboardError"), std::string::npos) << seam.Errors[0];
-    EXPECT_EQ(Screen()->Cursor(), crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The next copy works again.
     seam.ClipboardFails = false;
     Click(form->copyButton);
     EXPECT_EQ(seam.Messages, std::vector<std::string>{kCopied});
-    EXPECT_EQ(Screen()->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

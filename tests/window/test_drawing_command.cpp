@@ -238,7 +238,7 @@ TEST_F(DrawingTest, TwoDrawingsPileUp)
     ASSERT_FALSE(form->autoPenColorBox->isChecked());
     const PictureCopy first = CopyOfPicture();
     SetFields("200", "70", "150");
-    form->rgrKind->SetItemIndex(1);  // another kind draws once more
+    SetKind(1);  // another kind draws once more
     const PictureCopy both = CopyOfPicture();
     ASSERT_EQ(both.Width, first.Width);
     long firstLit = 0, added = 0;
@@ -304,15 +304,21 @@ TEST_F(DrawingTest, EachChangeOfTheCountDrawsWithItsInterval)
     }
 }
 
-TEST_F(DrawingTest, KindOutsideTheTwoIsResetAndTheViewStillScrolls)
+// Only the program can leave the kind choice with no kind checked; a
+// drawing then checks the first kind (whose change asks for a drawing,
+// dropped as one is running) and draws nothing.
+TEST_F(DrawingTest, NoKindIsResetAndTheViewStillScrolls)
 {
-    for (int bad : {-1, 2, 7}) {
-        SCOPED_TRACE(bad);
+    for (int kindBefore : {0, 1}) {
+        SCOPED_TRACE(kindBefore);
+        SetKind(kindBefore);
         ScrollTo(0, 0);
         const long litBefore = CountLitPixels(Picture());
+        ClearKind();
+        ASSERT_EQ(KindIndex(), -1);
         const int drawings = form->drawingsStarted();
-        form->rgrKind->SetItemIndex(bad);  // its click event draws
-        EXPECT_EQ(form->drawingsStarted(), drawings + 1) << "the reset's own click is dropped";
+        Click(form->drawButton);
+        EXPECT_EQ(form->drawingsStarted(), drawings + 1) << "the reset's own change is dropped";
         EXPECT_EQ(KindIndex(), 0);
         EXPECT_EQ(form->lastTrace().Steps[0], 1);
         EXPECT_EQ(form->lastTrace().Steps[1], 0) << "the plotting pass does not run";

@@ -5,7 +5,7 @@
 
 #include "DrawingTest.h"
 #include "Fixture.h"
-#include "QtBridge.h"
+#include "EventWatch.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -27,11 +27,11 @@ TEST_F(DrawingTest, LiveDrawingHandlesEventsAndDropsNestedDrawings)
 {
     struct Case {
         bool Live;
-        bool ChangeKind;  // the handler also selects an index that is no kind
+        bool ChangeKind;  // the handler also leaves the kind choice with no kind
     };
     const Case cases[] = {{true, false}, {true, true}, {false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Live ? "live" : "fast") + (c.ChangeKind ? ", bad kind" : ""));
+        SCOPED_TRACE(std::string(c.Live ? "live" : "fast") + (c.ChangeKind ? ", no kind" : ""));
         form->fastDrawingBox->setChecked(!c.Live);  // this draws once, in its own mode
         ASSERT_EQ(form->isFastDrawing(), !c.Live);
         ScrollTo(0, 0);
@@ -44,7 +44,7 @@ TEST_F(DrawingTest, LiveDrawingHandlesEventsAndDropsNestedDrawings)
             Click(form->drawButton);               // a nested drawing
             SetText(form->colorChangesEdit, "9");  // another one
             if (c.ChangeKind)
-                form->rgrKind->SetItemIndex(5);
+                ClearKind();
             seen.DrawingsInside = form->drawingsStarted() - before;
         });
         const int drawings = form->drawingsStarted();
@@ -85,7 +85,7 @@ TEST_F(DrawingTest, FastDrawingHidesThePictureDuringTheCountingPassOnly)
         SCOPED_TRACE(c.R);
         // Every hide and show of the image, with the passes done at that moment.
         std::vector<std::pair<QEvent::Type, std::pair<int, int>>> log;
-        qtbridge::EventHook hook(form->pictureView->pictureWidget(), [&](QObject*, QEvent* e) {
+        EventWatch hook(form->pictureView->pictureWidget(), [&](QObject*, QEvent* e) {
             if (e->type() == QEvent::Hide || e->type() == QEvent::Show)
                 log.push_back({e->type(), {form->lastTrace().Steps[0], form->lastTrace().Steps[1]}});
             return false;
@@ -106,7 +106,7 @@ TEST_F(DrawingTest, FastDrawingHidesThePictureDuringTheCountingPassOnly)
     form->fastDrawingBox->setChecked(false);
     SetFields("120", "120", "75");
     int hides = 0;
-    qtbridge::EventHook hook(form->pictureView->pictureWidget(), [&](QObject*, QEvent* e) {
+    EventWatch hook(form->pictureView->pictureWidget(), [&](QObject*, QEvent* e) {
         hides += e->type() == QEvent::Hide;
         return false;
     });

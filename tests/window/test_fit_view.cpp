@@ -4,7 +4,6 @@
 // fitted view, the way back to the 1:1 view, and a resize in between.
 
 #include "PictureCommandsFixture.h"
-#include "QtBridge.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -42,11 +41,10 @@ TEST_F(PictureCommandsTest, FitAndBackToTheOneToOneView)
     form->pictureView->setHorizontalPosition(7);
     form->pictureView->setVerticalPosition(5);
     ASSERT_EQ(form->fitButton->text().toStdString(), "Grafik einpassen");
-    ASSERT_EQ(form->imgRollbild->Align(), alClient);
+    ASSERT_FALSE(form->pictureView->isFitted());
 
     Click(form->fitButton);
     EXPECT_EQ(form->fitButton->text().toStdString(), "Grafik entzerren");
-    EXPECT_EQ(form->imgRollbild->Align(), alNone);
     EXPECT_TRUE(form->pictureView->isFitted());
     EXPECT_EQ(form->pictureView->pictureWidget()->width(), form->pictureView->outerWidth());
     EXPECT_EQ(form->pictureView->pictureWidget()->height(), form->pictureView->outerHeight());
@@ -60,7 +58,6 @@ TEST_F(PictureCommandsTest, FitAndBackToTheOneToOneView)
 
     Click(form->fitButton);
     EXPECT_EQ(form->fitButton->text().toStdString(), "Grafik einpassen");
-    EXPECT_EQ(form->imgRollbild->Align(), alClient);
     EXPECT_FALSE(form->pictureView->isFitted());
     EXPECT_EQ(form->pictureView->horizontalPosition(), bitmap.Width() / 4);
     EXPECT_EQ(form->pictureView->verticalPosition(), bitmap.Height() / 4);

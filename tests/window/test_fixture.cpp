@@ -12,6 +12,9 @@
 #include "LocaleFormats.h"
 #include "ProcessState.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(DesktopVariables, EnvironmentTest, ::testing::ValuesIn(
 
 // The guard sets the state each test starts from and, gone, puts back the
 // state it found: another seam, sleep and tick hooks, German number
-// formats, ordinary pages, the hourglass, a first resize done.
+// formats, ordinary pages, the hourglass.
 TEST(ProcessStateGuardTest, SetsTheTestsStartAndPutsBackWhatItFound)
 {
     FakeSeam before, during;
@@ -65,8 +68,7 @@ TEST(ProcessStateGuardTest, SetsTheTestsStartAndPutsBackWhatItFound)
     SetTickCountFunction([] { return std::uint64_t{4711}; });
     DefaultFormatSettings() = FormatSettingsForLocale("de_DE");
     SetPixelPages(TPixelPages::Ordinary);
-    Screen()->SetCursor(crHourGlass);
-    form->firstResizeDone() = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     {
         ProcessStateGuard guard(during);
         EXPECT_EQ(&PlatformSeam(), &during);
@@ -75,15 +77,13 @@ TEST(ProcessStateGuardTest, SetsTheTestsStartAndPutsBackWhatItFound)
         EXPECT_NE(GetTickCount64(), 4711u);
         EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, ".");
         EXPECT_EQ(SetPixelPages(TPixelPages::Huge), TPixelPages::Huge);
-        EXPECT_EQ(Screen()->Cursor(), crDefault);
-        EXPECT_FALSE(form->firstResizeDone());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         // What a test changes goes with the guard.
         SetSleepFunction([](std::uint32_t) {});
         SetTickCountFunction([] { return std::uint64_t{1}; });
         DefaultFormatSettings() = FormatSettingsForLocale("C");
         SetPixelPages(TPixelPages::Ordinary);
-        Screen()->SetCursor(crDefault);
-        form->firstResizeDone() = false;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     EXPECT_EQ(&PlatformSeam(), &before);
     Sleep(0);
@@ -92,13 +92,13 @@ TEST(ProcessStateGuardTest, SetsTheTestsStartAndPutsBackWhatItFound)
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, ",");
     EXPECT_EQ(DefaultFormatSettings().ThousandSeparator, ".");
     EXPECT_EQ(SetPixelPages(TPixelPages::Huge), TPixelPages::Ordinary);
-    EXPECT_EQ(Screen()->Cursor(), crHourGlass);
-    EXPECT_TRUE(form->firstResizeDone());
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one hourglass, as found";
 
     SetPlatformSeam(nullptr);
     SetSleepFunction(nullptr);
     SetTickCountFunction(nullptr);
     DefaultFormatSettings() = FormatSettingsForLocale("C");
-    Screen()->SetCursor(crDefault);
-    form->firstResizeDone() = false;
 }

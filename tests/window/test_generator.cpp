@@ -11,7 +11,6 @@
 
 #include "Fixture.h"
 #include "GeneratorTest.h"
-#include "QtBridge.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -5,7 +5,6 @@
 
 #include "Fixture.h"
 #include "GeneratorTest.h"
-#include "QtBridge.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

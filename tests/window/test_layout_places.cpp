@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -25,18 +26,29 @@ using realprogram::Spot;
 // screen under a window manager, and a 4K screen without one.
 const ClientSize kClients[] = {{1296, 644}, {1600, 946}, {3840, 2160}};
 
-enum class Where { Middle, UpArrow };
+using W = MainWindow;
 
-struct HitCase {
-    const char* Control;
-    Where How;
+// A button's middle, where a click presses it.
+struct ButtonHit {
+    const char* Name;
+    QPushButton* W::*Button;
 };
-
-const HitCase kHits[] = {
-    {"Button1", Where::Middle}, {"Button2", Where::Middle}, {"Button3", Where::Middle},
-    {"Button4", Where::Middle}, {"Button5", Where::Middle}, {"Button6", Where::Middle},
-    {"Button7", Where::Middle}, {"UpDown1", Where::UpArrow}, {"UpDown2", Where::UpArrow},
-    {"UpDown3", Where::UpArrow}, {"UpDown4", Where::UpArrow},
+const ButtonHit kButtons[] = {
+    {"startGeneratorButton", &W::startGeneratorButton}, {"stopGeneratorButton", &W::stopGeneratorButton},
+    {"drawButton", &W::drawButton},   {"clearButton", &W::clearButton},
+    {"fitButton", &W::fitButton},     {"copyButton", &W::copyButton},
+    {"saveButton", &W::saveButton},
+};
+// An up-down's upper half, where a click steps up.
+struct ArrowsHit {
+    const char* Name;
+    UpDownArrows* W::*Arrows;
+};
+const ArrowsHit kArrows[] = {
+    {"bigRadiusArrows", &W::bigRadiusArrows},
+    {"smallRadiusArrows", &W::smallRadiusArrows},
+    {"penDistanceArrows", &W::penDistanceArrows},
+    {"colorChangesArrows", &W::colorChangesArrows},
 };
 
 class LayoutPlacesTest : public MainWindowTest {
@@ -66,12 +78,9 @@ protected:
         Pump();
     }
 
-    QWidget* Target(const HitCase& c)
+    static std::string Where(const char* name, ClientSize client)
     {
-        TComponent* component = form->FindComponent(c.Control);
-        if (c.How == Where::UpArrow)
-            return dynamic_cast<UpDownArrows&>(*component).UpButton();
-        return dynamic_cast<TControl&>(*component).Handle();
+        return std::string(name) + " at " + std::to_string(client.Width) + " x " + std::to_string(client.Height);
     }
 };
 
@@ -81,16 +90,18 @@ protected:
 // layout say, to the pixel.
 TEST_F(LayoutPlacesTest, EveryControlIsWhereTheLayoutPutsIt)
 {
+    const auto rows = StoredLayout<MainWindow>::controls();
     for (const ClientSize client : kClients) {
         UseClient(client);
-        for (const TComponentSpec& spec : MainFormResource().Components) {
-            auto* control = dynamic_cast<TControl*>(form->FindComponent(spec.Name));
-            if (!control || spec.Parent == "sbxRollbild")
-                continue;  // the dialog; the picture, which the scroll box sizes to itself
-            SCOPED_TRACE(spec.Name + " at " + std::to_string(client.Width) + " x " + std::to_string(client.Height));
-            const QWidget* widget = control->Handle();
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            // The labels stand beside their edits, at their natural sizes.
+            if (const auto* label = std::get_if<LabelRow<MainWindow>>(&rows[row].control); label && label->edit)
+                continue;
+            const QWidget* widget = std::visit([&](const auto& c) -> const QWidget* { return form->*c.member; },
+                                               rows[row].control);
+            SCOPED_TRACE(Where(widget->metaObject()->className(), client) + ", row " + std::to_string(row));
             const QPoint at = widget->mapTo(form, QPoint(0, 0));
-            const realprogram::Place place = PlaceOf(spec.Name, client);
+            const realprogram::Place place = realprogram::PlaceOfRow(row, client);
             EXPECT_EQ(QRect(place.Left, place.Top, place.Width, place.Height), QRect(at, widget->size()));
         }
     }
@@ -100,12 +111,15 @@ TEST_F(LayoutPlacesTest, ButtonsAndArrowsAreWhereTheLayoutPutsThem)
 {
     for (const ClientSize client : kClients) {
         UseClient(client);
-        for (const HitCase& c : kHits) {
-            SCOPED_TRACE(std::string(c.Control) + " at " + std::to_string(client.Width) + " x " +
-                         std::to_string(client.Height));
-            const realprogram::Place place = PlaceOf(c.Control, client);
-            const Spot spot = c.How == Where::Middle ? realprogram::Middle(place) : realprogram::UpArrow(place);
-            EXPECT_EQ(At(spot), Target(c)) << "at " << spot.x << ", " << spot.y;
+        for (const ButtonHit& c : kButtons) {
+            SCOPED_TRACE(Where(c.Name, client));
+            const Spot spot = realprogram::Middle(PlaceOf(c.Button, client));
+            EXPECT_EQ(At(spot), form->*c.Button) << "at " << spot.x << ", " << spot.y;
+        }
+        for (const ArrowsHit& c : kArrows) {
+            SCOPED_TRACE(Where(c.Name, client));
+            const Spot spot = realprogram::UpArrow(PlaceOf(c.Arrows, client));
+            EXPECT_EQ(At(spot), (form->*c.Arrows)->upButton()) << "at " << spot.x << ", " << spot.y;
         }
     }
 }
@@ -113,12 +127,12 @@ TEST_F(LayoutPlacesTest, ButtonsAndArrowsAreWhereTheLayoutPutsThem)
 // The items of the kind's group: a click on each selects it.
 TEST_F(LayoutPlacesTest, AClickOnAKindsPlaceSelectsIt)
 {
-    ASSERT_EQ(realprogram::ItemCount("rgrKind"), 2);
+    ASSERT_EQ(realprogram::KindCount(), 2);
     for (const ClientSize client : kClients) {
         UseClient(client);
         for (int item : {1, 0}) {
             SCOPED_TRACE("item " + std::to_string(item) + " at " + std::to_string(client.Width));
-            ClickAt(realprogram::RadioItem(PlaceOf("rgrKind", client), item, 2));
+            ClickAt(realprogram::RadioItem(PlaceOf(&MainWindow::kindBox, client), item, 2));
             EXPECT_EQ(KindIndex(), item);
         }
     }
@@ -132,7 +146,7 @@ TEST_F(LayoutPlacesTest, AClickOnTheFastDrawBoxsSquareSwitchesIt)
     for (const ClientSize client : kClients) {
         UseClient(client);
         SCOPED_TRACE(std::to_string(client.Width) + " x " + std::to_string(client.Height));
-        const Spot square = realprogram::CheckBoxSquare(PlaceOf("cbxFastDraw", client));
+        const Spot square = realprogram::CheckBoxSquare(PlaceOf(&MainWindow::fastDrawingBox, client));
         ASSERT_EQ(At(square), form->fastDrawingBox);
         ClickAt(square);
         EXPECT_FALSE(form->fastDrawingBox->isChecked());

@@ -5,7 +5,6 @@
 // the middle of a live drawing.
 
 #include "PictureCommandsFixture.h"
-#include "QtBridge.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -314,12 +313,19 @@ INSTANTIATE_TEST_SUITE_P(Causes, PictureSaveFailureTest,
 // for the next save; cancelling writes and shows nothing.
 TEST_F(PictureCommandsTest, SaveReplacesKeepsTheNameAndCancelDoesNothing)
 {
-    EXPECT_EQ(form->SavePictureDialog->DefaultExt(), ".bmp");
-    EXPECT_FALSE(form->SavePictureDialog->OverwritePrompt());
     const QString path = dir.filePath("bild.png");
     WriteAll(path, "not a picture");
 
     SaveAs(path);
+    // The dialog as the window asks for it: the default extension, the
+    // filter in Qt's form, no question before a file is replaced, and no
+    // name the first time.
+    EXPECT_EQ(seam.LastRequest.DefaultExt, ".bmp");
+    EXPECT_EQ(seam.LastRequest.Filters, "Grafik (*.png *.xpm *.bmp *.jpeg *.jpg *.jpe *.jfif *.tif *.tiff)\n"
+                                         "PNG Files (*.png)\nPixmap Files (*.xpm)\nBitmap Files (*.bmp)\n"
+                                         "JPEG Files (*.jpeg *.jpg *.jpe *.jfif)\n"
+                                         "Tagged Image File Format Files (*.tif *.tiff)");
+    EXPECT_FALSE(seam.LastRequest.OverwritePrompt);
     EXPECT_TRUE(seam.Messages.empty());
     EXPECT_TRUE(ReadAll(path).startsWith(kPng)) << "replaced";
     EXPECT_EQ(QImageReader(path).size(), QSize(Picture().Width(), Picture().Height()));
@@ -331,14 +337,13 @@ TEST_F(PictureCommandsTest, SaveReplacesKeepsTheNameAndCancelDoesNothing)
     seam.SaveFileName.clear();
     Click(form->saveButton);
     EXPECT_EQ(seam.SaveDialogRuns, 2);
+    EXPECT_EQ(seam.LastRequest.FileName, path.toStdString()) << "the dialog offers the name chosen last";
     EXPECT_TRUE(seam.Messages.empty());
     EXPECT_TRUE(seam.Errors.empty());
     EXPECT_EQ(Entries(dir.path()), QStringList{"bild.png"});
     EXPECT_EQ(ReadAll(path), saved);
     EXPECT_EQ(form->saveFileName(), path.toStdString());
 }
-
-
 
 // A save in the middle of a live drawing writes the picture drawn so far.
 TEST_F(PictureCommandsTest, SaveDuringALiveDrawing)

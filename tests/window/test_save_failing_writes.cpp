@@ -33,7 +33,7 @@ protected:
     qint64 writeData(const char* data, qint64 length) override
     {
         const long number = ++FWrites;
-        if (Screen()->Cursor() != crHourGlass)
+        if (!HourglassShown())
             ++CursorsNotHourGlass;
         if (number == FFailAt || (FPersistent && number > FFailAt))
             return -1;

@@ -103,7 +103,8 @@ public:
     using PictureCommandsTest::InTheMiddleOfThePlottingPass;
     using PictureCommandsTest::UseLiveDrawing;
     using MainWindowTest::Click;
-    using MainWindowTest::ClickWidget;
+    using MainWindowTest::KindButton;
+    using MainWindowTest::KindIndex;
     using MainWindowTest::Type;
     using PictureCommandsTest::SelectRow;
     using PictureCommandsTest::SaveAs;

@@ -51,7 +51,7 @@ TEST_F(SoakTest, OddTextsInTheFieldsThenStart)
         if (Typable(text))
             Type(field, text);
         else
-            field->SetText(text);  // a paste
+            SetText(field, text);  // a paste
         if (rng() % 10 == 0)
             PictureCommand(rng);
         Click(form->drawButton);

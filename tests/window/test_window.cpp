@@ -33,114 +33,122 @@ constexpr int kNone = -2;  // the control has no such state
 
 struct ComponentRow {
     const char* Name;
+    ControlOf Control;
     const char* Class;
     const char* Parent;
     int Left, Top, Width, Height;
-    int TabOrder;
     const char* Text;  // caption, or an edit's text
     bool Enabled;
-    int Checked;    // 0, 1 or kNone
-    int ItemIndex;  // or kNone
+    int Checked;   // 0, 1 or kNone
+    int Selected;  // a list's selected row, or kNone
     // How the bounds follow a larger window: 'W' wider, 'H' taller,
     // 'X' moves right, 'Y' moves down, each by the window's growth.
     const char* Follows;
 };
 
+using W = MainWindow;
+
 const ComponentRow kComponents[] = {
-    {"pnlTop", "TPanel", "frmMainForm", 0, 0, 1296, 200, 0, "", true, kNone, kNone, "W"},
-    {"lbeRBigCircle", "QLineEdit", "pnlTop", 248, 24, 80, 23, 0, "280", true, kNone, kNone, ""},
-    {"lbeRSmallCircle", "QLineEdit", "pnlTop", 248, 56, 80, 23, 1, "120", true, kNone, kNone, ""},
-    {"lbeDistanzInSmallCircle", "QLineEdit", "pnlTop", 248, 88, 80, 23, 2, "75", true, kNone, kNone, ""},
-    {"rgrKind", "TRadioGroup", "pnlTop", 368, 24, 233, 87, 4, "Art der Grafik", true, kNone, 0, ""},
-    {"UpDown1", "UpDownArrows", "pnlTop", 328, 24, 17, 23, 10, "", true, kNone, kNone, ""},
-    {"UpDown2", "UpDownArrows", "pnlTop", 328, 56, 17, 23, 11, "", true, kNone, kNone, ""},
-    {"UpDown3", "UpDownArrows", "pnlTop", 328, 88, 17, 23, 12, "", true, kNone, kNone, ""},
-    {"clbColor", "ColorList", "pnlTop", 744, 24, 100, 128, 5, "", true, kNone, 0, ""},
-    {"lblColor", "TLabel", "pnlTop", 632, 28, 95, 15, -1, "Hintergrundfarbe:", true, kNone, kNone, ""},
-    {"clbVGColor", "ColorList", "pnlTop", 976, 24, 100, 128, 6, "", true, kNone, 0, ""},
-    {"lblVGColor", "TLabel", "pnlTop", 864, 28, 97, 15, -1, "Vordergrundfarbe:", true, kNone, kNone, ""},
-    {"cbxVBAutoColor", "QCheckBox", "pnlTop", 1104, 24, 181, 19, 7, "Vordergrundfarbe automatisch", true, 1, kNone,
+    {"parameterPanel", Get<&W::parameterPanel>, "QFrame", "window", 0, 0, 1296, 200, "", true, kNone, kNone, "W"},
+    {"bigRadiusEdit", Get<&W::bigRadiusEdit>, "QLineEdit", "parameterPanel", 248, 24, 80, 23, "280", true, kNone,
+     kNone, ""},
+    {"smallRadiusEdit", Get<&W::smallRadiusEdit>, "QLineEdit", "parameterPanel", 248, 56, 80, 23, "120", true, kNone,
+     kNone, ""},
+    {"penDistanceEdit", Get<&W::penDistanceEdit>, "QLineEdit", "parameterPanel", 248, 88, 80, 23, "75", true, kNone,
+     kNone, ""},
+    {"kindBox", Get<&W::kindBox>, "QGroupBox", "parameterPanel", 368, 24, 233, 87, "Art der Grafik", true, kNone,
+     kNone, ""},
+    {"bigRadiusArrows", Get<&W::bigRadiusArrows>, "UpDownArrows", "parameterPanel", 328, 24, 17, 23, "", true, kNone,
+     kNone, ""},
+    {"smallRadiusArrows", Get<&W::smallRadiusArrows>, "UpDownArrows", "parameterPanel", 328, 56, 17, 23, "", true,
+     kNone, kNone, ""},
+    {"penDistanceArrows", Get<&W::penDistanceArrows>, "UpDownArrows", "parameterPanel", 328, 88, 17, 23, "", true,
+     kNone, kNone, ""},
+    {"backgroundColorList", Get<&W::backgroundColorList>, "ColorList", "parameterPanel", 744, 24, 100, 128, "", true,
+     kNone, 0, ""},
+    {"backgroundColorLabel", Get<&W::backgroundColorLabel>, "QLabel", "parameterPanel", 632, 28, 95, 15,
+     "Hintergrundfarbe:", true, kNone, kNone, ""},
+    {"penColorList", Get<&W::penColorList>, "ColorList", "parameterPanel", 976, 24, 100, 128, "", true, kNone, 0, ""},
+    {"penColorLabel", Get<&W::penColorLabel>, "QLabel", "parameterPanel", 864, 28, 97, 15, "Vordergrundfarbe:", true,
+     kNone, kNone, ""},
+    {"autoPenColorBox", Get<&W::autoPenColorBox>, "QCheckBox", "parameterPanel", 1104, 24, 181, 19,
+     "Vordergrundfarbe automatisch", true, 1, kNone, ""},
+    {"fastDrawingBox", Get<&W::fastDrawingBox>, "QCheckBox", "parameterPanel", 1104, 52, 119, 19,
+     "Schnelles Zeichnen", true, 1, kNone, ""},
+    {"commandPanel", Get<&W::commandPanel>, "QFrame", "parameterPanel", 1, 159, 1294, 40, "", true, kNone, kNone,
+     "W"},
+    {"startGeneratorButton", Get<&W::startGeneratorButton>, "QPushButton", "commandPanel", 667, 8, 300, 25,
+     "Start der automatische Erzeugung", true, kNone, kNone, "X"},
+    {"stopGeneratorButton", Get<&W::stopGeneratorButton>, "QPushButton", "commandPanel", 979, 8, 300, 25,
+     "Stop der automatische Erzeugung", false, kNone, kNone, "X"},
+    {"drawButton", Get<&W::drawButton>, "QPushButton", "commandPanel", 8, 8, 300, 25, "Start", true, kNone, kNone,
      ""},
-    {"cbxFastDraw", "QCheckBox", "pnlTop", 1104, 52, 119, 19, 8, "Schnelles Zeichnen", true, 1, kNone, ""},
-    {"pnlBottom", "TPanel", "pnlTop", 1, 159, 1294, 40, 13, "", true, kNone, kNone, "W"},
-    {"Button1", "QPushButton", "pnlBottom", 667, 8, 300, 25, 2, "Start der automatische Erzeugung", true, kNone, kNone,
-     "X"},
-    {"Button2", "QPushButton", "pnlBottom", 979, 8, 300, 25, 3, "Stop der automatische Erzeugung", false, kNone, kNone,
-     "X"},
-    {"Button3", "QPushButton", "pnlBottom", 8, 8, 300, 25, 0, "Start", true, kNone, kNone, ""},
-    {"Button4", "QPushButton", "pnlBottom", 320, 8, 300, 25, 1, "Grafik löschen", true, kNone, kNone, ""},
-    {"lbeCountColorChange", "QLineEdit", "pnlTop", 1232, 88, 32, 23, 9, "4", true, kNone, kNone, ""},
-    {"UpDown4", "UpDownArrows", "pnlTop", 1264, 88, 17, 23, 14, "", true, kNone, kNone, ""},
-    {"cbxImpossible", "QCheckBox", "pnlTop", 159, 120, 186, 19, 3, "Unmögliche Angaben zulassen?", true, 0, kNone, ""},
-    {"pnlClient", "TPanel", "frmMainForm", 0, 200, 1296, 404, 1, "", true, kNone, kNone, "WH"},
-    {"sbxRollbild", "TScrollBox", "pnlClient", 1, 1, 1294, 402, 0, "", true, kNone, kNone, "WH"},
-    {"pnlRealBottom", "TPanel", "frmMainForm", 0, 604, 1296, 40, 2, "", true, kNone, kNone, "WY"},
-    {"Button5", "QPushButton", "pnlRealBottom", 8, 8, 300, 25, 0, "Grafik einpassen", true, kNone, kNone, ""},
-    {"Button6", "QPushButton", "pnlRealBottom", 320, 8, 300, 25, 1, "Grafik kopieren", true, kNone, kNone, ""},
-    {"Button7", "QPushButton", "pnlRealBottom", 632, 8, 300, 25, 2, "Grafik speichern", true, kNone, kNone, ""},
+    {"clearButton", Get<&W::clearButton>, "QPushButton", "commandPanel", 320, 8, 300, 25, "Grafik löschen", true,
+     kNone, kNone, ""},
+    {"colorChangesEdit", Get<&W::colorChangesEdit>, "QLineEdit", "parameterPanel", 1232, 88, 32, 23, "4", true, kNone,
+     kNone, ""},
+    {"colorChangesArrows", Get<&W::colorChangesArrows>, "UpDownArrows", "parameterPanel", 1264, 88, 17, 23, "", true,
+     kNone, kNone, ""},
+    {"impossibleValuesBox", Get<&W::impossibleValuesBox>, "QCheckBox", "parameterPanel", 159, 120, 186, 19,
+     "Unmögliche Angaben zulassen?", true, 0, kNone, ""},
+    {"picturePanel", Get<&W::picturePanel>, "QFrame", "window", 0, 200, 1296, 404, "", true, kNone, kNone, "WH"},
+    {"pictureView", Get<&W::pictureView>, "PictureView", "picturePanel", 1, 1, 1294, 402, "", true, kNone, kNone,
+     "WH"},
+    {"pictureCommandPanel", Get<&W::pictureCommandPanel>, "QFrame", "window", 0, 604, 1296, 40, "", true, kNone, kNone,
+     "WY"},
+    {"fitButton", Get<&W::fitButton>, "QPushButton", "pictureCommandPanel", 8, 8, 300, 25, "Grafik einpassen", true,
+     kNone, kNone, ""},
+    {"copyButton", Get<&W::copyButton>, "QPushButton", "pictureCommandPanel", 320, 8, 300, 25, "Grafik kopieren", true,
+     kNone, kNone, ""},
+    {"saveButton", Get<&W::saveButton>, "QPushButton", "pictureCommandPanel", 632, 8, 300, 25, "Grafik speichern",
+     true, kNone, kNone, ""},
 };
 
 bool Has(const char* flags, char c) { return std::string(flags).find(c) != std::string::npos; }
-
-// The text the control's widget shows.
-std::string ShownText(TControl* c)
-{
-    if (auto* edit = dynamic_cast<QLineEdit*>(c))
-        return edit->Text();
-    QWidget* w = c->Handle();
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return b->text().toStdString();
-    if (auto* g = qobject_cast<QGroupBox*>(w))
-        return g->title().toStdString();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text().toStdString();
-    return "";
-}
 
 }  // namespace
 
 TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
 {
     Show();
-    EXPECT_EQ(form->Caption(), "Rollbild");
     EXPECT_EQ(form->windowTitle().toStdString(), "Rollbild");
-    EXPECT_EQ(form->Width(), 1296);
-    EXPECT_EQ(form->Height(), 644);
+    EXPECT_EQ(form->width(), 1296);
+    EXPECT_EQ(form->height(), 644);
     for (const ComponentRow& row : kComponents) {
         SCOPED_TRACE(row.Name);
-        TControl* c = Control(row.Name);
+        QWidget* c = row.Control(*form);
         ASSERT_NE(c, nullptr);
-        EXPECT_STREQ(c->ClassName(), row.Class);
+        EXPECT_STREQ(c->metaObject()->className(), row.Class);
         EXPECT_EQ(ParentName(c), row.Parent);
-        EXPECT_EQ(c->Left(), row.Left);
-        EXPECT_EQ(c->Top(), row.Top);
-        EXPECT_EQ(c->Width(), row.Width);
-        EXPECT_EQ(c->Height(), row.Height);
-        EXPECT_EQ(c->TabOrder(), row.TabOrder);
+        EXPECT_EQ(c->geometry(), QRect(row.Left, row.Top, row.Width, row.Height));
         EXPECT_EQ(ShownText(c), row.Text);
-        EXPECT_EQ(c->Enabled(), row.Enabled);
-        EXPECT_TRUE(c->Visible());
+        EXPECT_EQ(c->isEnabled(), row.Enabled);
+        EXPECT_TRUE(c->isVisible());
         if (row.Checked != kNone) {
-            EXPECT_EQ(dynamic_cast<QCheckBox*>(c)->Checked(), row.Checked == 1);
+            EXPECT_EQ(qobject_cast<QCheckBox*>(c)->isChecked(), row.Checked == 1);
         }
-        if (row.ItemIndex != kNone) {
-            if (auto* g = dynamic_cast<TRadioGroup*>(c)) {
-                EXPECT_EQ(g->ItemIndex(), row.ItemIndex);
-            } else {
-                EXPECT_EQ(dynamic_cast<ColorList*>(c)->ItemIndex(), row.ItemIndex);
-            }
+        if (row.Selected != kNone) {
+            EXPECT_EQ(qobject_cast<ColorList*>(c)->currentRow(), row.Selected);
         }
     }
+    // The panels are lowered; the kind choice holds the two kinds, the first
+    // checked; the caption of the impossible values stands left of its box.
+    for (QFrame* p : {form->parameterPanel, form->commandPanel, form->picturePanel, form->pictureCommandPanel})
+        EXPECT_EQ(p->frameStyle(), QFrame::Panel | QFrame::Sunken) << p->metaObject()->className();
+    ASSERT_EQ(form->kindChoice->buttons().size(), 2);
+    EXPECT_EQ(ShownText(KindButton(0)), "Hypozykloiden (Kleines Rad innen)");
+    EXPECT_EQ(ShownText(KindButton(1)), "Epizykloiden (Kleines Rad außen)");
+    EXPECT_EQ(KindIndex(), 0);
+    EXPECT_TRUE(form->kindChoice->exclusive());
+    EXPECT_EQ(form->impossibleValuesBox->layoutDirection(), Qt::RightToLeft);
     // The image fills the scroll box's client area, the picture sized for it.
     EXPECT_EQ(form->pictureView->clientWidth(), 1290);
     EXPECT_EQ(form->pictureView->clientHeight(), 398);
     // The scroll bars page by the visible extent and keep their positions
-    // within 0 ... picture - visible extent, read off the widget toolkit's
-    // own scroll area.
-    auto* area = static_cast<QScrollArea*>(form->pictureView);
-    const QSize visible = area->viewport()->size();
-    EXPECT_EQ(form->sbxRollbild->HorzScrollBar().Page(), visible.width());
-    EXPECT_EQ(form->sbxRollbild->VertScrollBar().Page(), visible.height());
+    // within 0 ... picture - visible extent, read off Qt's own scroll area.
+    const QSize visible = form->pictureView->viewport()->size();
+    EXPECT_EQ(form->pictureView->horizontalScrollBar()->pageStep(), visible.width());
+    EXPECT_EQ(form->pictureView->verticalScrollBar()->pageStep(), visible.height());
     ScrollTo(100000, 100000);
     EXPECT_EQ(HorzPosition(), 2580 - visible.width());
     EXPECT_EQ(VertPosition(), 796 - visible.height());
@@ -148,15 +156,8 @@ TEST_F(WindowTest, EveryComponentAsTheLayoutSays)
     EXPECT_EQ(HorzPosition(), 0);
     EXPECT_EQ(VertPosition(), 0);
     EXPECT_FALSE(form->pictureView->isFitted());
-    EXPECT_EQ(form->pictureView->bitmap().Width(), 2580);
-    EXPECT_EQ(form->pictureView->bitmap().Height(), 796);
-    EXPECT_EQ(form->rgrKind->ItemCount(), 2);
-    EXPECT_EQ(form->rgrKind->Item(0), "Hypozykloiden (Kleines Rad innen)");
-    EXPECT_EQ(form->rgrKind->Item(1), "Epizykloiden (Kleines Rad außen)");
-    EXPECT_EQ(form->impossibleValuesBox->Alignment(), taLeftJustify);
-    for (TPanel* p : {form->parameterPanel, form->commandPanel, form->picturePanel, form->pictureCommandPanel})
-        EXPECT_EQ(p->BevelOuter(), bvLowered) << p->Name();
-    EXPECT_EQ(form->SavePictureDialog->DefaultExt(), ".bmp");
+    EXPECT_EQ(Picture().Width(), 2580);
+    EXPECT_EQ(Picture().Height(), 796);
 }
 
 TEST_F(WindowTest, LargerWindowMovesOnlyWhatIsAnchored)
@@ -166,16 +167,16 @@ TEST_F(WindowTest, LargerWindowMovesOnlyWhatIsAnchored)
     ResizeWindow(1296 + dw, 644 + dh);
     for (const ComponentRow& row : kComponents) {
         SCOPED_TRACE(row.Name);
-        TControl* c = Control(row.Name);
+        QWidget* c = row.Control(*form);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->Left(), row.Left + (Has(row.Follows, 'X') ? dw : 0));
-        EXPECT_EQ(c->Top(), row.Top + (Has(row.Follows, 'Y') ? dh : 0));
-        EXPECT_EQ(c->Width(), row.Width + (Has(row.Follows, 'W') ? dw : 0));
-        EXPECT_EQ(c->Height(), row.Height + (Has(row.Follows, 'H') ? dh : 0));
+        EXPECT_EQ(c->x(), row.Left + (Has(row.Follows, 'X') ? dw : 0));
+        EXPECT_EQ(c->y(), row.Top + (Has(row.Follows, 'Y') ? dh : 0));
+        EXPECT_EQ(c->width(), row.Width + (Has(row.Follows, 'W') ? dw : 0));
+        EXPECT_EQ(c->height(), row.Height + (Has(row.Follows, 'H') ? dh : 0));
     }
-    const int right = form->commandPanel->Width();
-    EXPECT_EQ(right - (form->startGeneratorButton->Left() + form->startGeneratorButton->Width()), 327);
-    EXPECT_EQ(right - (form->stopGeneratorButton->Left() + form->stopGeneratorButton->Width()), 15);
+    const int right = form->commandPanel->width();
+    EXPECT_EQ(right - form->startGeneratorButton->geometry().right() - 1, 327);
+    EXPECT_EQ(right - form->stopGeneratorButton->geometry().right() - 1, 15);
 }
 
 TEST_F(WindowTest, EditLabelsStandLeftOfTheirEdits)
@@ -183,60 +184,45 @@ TEST_F(WindowTest, EditLabelsStandLeftOfTheirEdits)
     Show();
     struct Case {
         QLineEdit* Edit;
-        const char* Label;
+        QLabel* Label;
+        const char* Caption;
         int Spacing;
+        UpDownArrows* Arrows;
     };
     const Case cases[] = {
-        {form->bigRadiusEdit, "Radius großer Kreis", 12},
-        {form->smallRadiusEdit, "Radius kleiner Kreis", 12},
-        {form->penDistanceEdit, "Abstand des Punktes P zum Mittlpunkt", 12},
-        {form->colorChangesEdit, "Anzahl der Farbwechsel", 3},
+        {form->bigRadiusEdit, form->bigRadiusLabel, "Radius großer Kreis", 12, form->bigRadiusArrows},
+        {form->smallRadiusEdit, form->smallRadiusLabel, "Radius kleiner Kreis", 12, form->smallRadiusArrows},
+        {form->penDistanceEdit, form->penDistanceLabel, "Abstand des Punktes P zum Mittlpunkt", 12,
+         form->penDistanceArrows},
+        {form->colorChangesEdit, form->colorChangesLabel, "Anzahl der Farbwechsel", 3, form->colorChangesArrows},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Label);
-        TLabel& label = c.Edit->EditLabel();
-        EXPECT_EQ(label.Caption(), c.Label);
-        EXPECT_EQ(ShownText(&label), c.Label);
-        EXPECT_EQ(c.Edit->LabelSpacing(), c.Spacing);
-        EXPECT_EQ(c.Edit->LabelPosition(), lpLeft);
-        EXPECT_EQ(label.Left() + label.Width() + c.Spacing, c.Edit->Left());
-        const int labelMiddle = 2 * label.Top() + label.Height();
-        const int editMiddle = 2 * c.Edit->Top() + c.Edit->Height();
+        SCOPED_TRACE(c.Caption);
+        EXPECT_EQ(ShownText(c.Label), c.Caption);
+        EXPECT_EQ(c.Label->buddy(), c.Edit);
+        EXPECT_EQ(c.Label->geometry().right() + 1 + c.Spacing, c.Edit->x());
+        const int labelMiddle = 2 * c.Label->y() + c.Label->height();
+        const int editMiddle = 2 * c.Edit->y() + c.Edit->height();
         EXPECT_LE(std::abs(labelMiddle - editMiddle), 1);
-        EXPECT_GT(label.Width(), 0);
-        EXPECT_EQ(c.Edit->AccessibleName(), c.Label) << "a screen reader names the edit by its label";
-    }
-    // Each up-down stands against its edit's right edge.
-    for (UpDownArrows* u : {form->bigRadiusArrows, form->smallRadiusArrows, form->penDistanceArrows, form->colorChangesArrows}) {
-        SCOPED_TRACE(u->Name());
-        ASSERT_NE(u->edit(), nullptr);
-        EXPECT_EQ(u->Left(), u->edit()->Left() + u->edit()->Width());
-        EXPECT_EQ(u->Top(), u->edit()->Top());
+        EXPECT_EQ(c.Label->size(), c.Label->sizeHint()) << "the label at its natural size";
+        EXPECT_EQ(c.Edit->accessibleName().toStdString(), c.Caption) << "a screen reader names the edit by its label";
+        // Its arrows step it and stand against its right edge.
+        EXPECT_EQ(c.Arrows->edit(), c.Edit);
+        EXPECT_EQ(c.Arrows->x(), c.Edit->geometry().right() + 1);
+        EXPECT_EQ(c.Arrows->y(), c.Edit->y());
     }
 }
 
 TEST_F(WindowTest, ControlsCarryAccessibleNames)
 {
     Show();
-    struct Case {
-        TControl* Control;
-        const char* Name;
-    };
-    const Case cases[] = {
-        {form->rgrKind, "Art der Grafik"},
-        {form->autoPenColorBox, "Vordergrundfarbe automatisch"},
-        {form->fastDrawingBox, "Schnelles Zeichnen"},
-        {form->impossibleValuesBox, "Unmögliche Angaben zulassen?"},
-        {form->startGeneratorButton, "Start der automatische Erzeugung"},
-        {form->drawButton, "Start"},
-        {form->saveButton, "Grafik speichern"},
-        {form->backgroundColorLabel, "Hintergrundfarbe:"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.Control->AccessibleName(), c.Name);
-    // The lists and the spinners have no caption of their own, but a name.
-    for (TControl* c : std::vector<TControl*>{form->backgroundColorList, form->penColorList, form->bigRadiusArrows, form->colorChangesArrows})
-        EXPECT_FALSE(c->AccessibleName().empty()) << c->Name();
+    // Captioned controls are named by their captions (Qt's own rule); the
+    // lists and the spinners have no caption of their own, but a name.
+    for (QWidget* c : std::vector<QWidget*>{form->backgroundColorList, form->penColorList, form->bigRadiusArrows,
+                                            form->colorChangesArrows, form->pictureView, form->bigRadiusEdit})
+        EXPECT_FALSE(c->accessibleName().isEmpty()) << c->metaObject()->className();
+    EXPECT_EQ(form->bigRadiusArrows->accessibleName().toStdString(), "Radius großer Kreis");
+    EXPECT_EQ(form->pictureView->pictureWidget()->accessibleName().toStdString(), "Rollbild");
 }
 
 TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
@@ -244,13 +230,13 @@ TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
     EXPECT_EQ(form->drawingsStarted(), 0) << "building the window draws nothing";
     EXPECT_FALSE(form->firstResizeDone());
     EXPECT_EQ(form->randomRadiusLimit(), 0);
-    EXPECT_EQ(form->pictureView->bitmap().Width(), 0) << "the picture is empty until the first drawing";
+    EXPECT_EQ(Picture().Width(), 0) << "the picture is empty until the first drawing";
     Show();
     Pump(50);
     EXPECT_EQ(form->drawingsStarted(), 1);
     EXPECT_EQ(form->randomRadiusLimit(), 400);
     EXPECT_FALSE(form->isGeneratorRunning());
-    TBitmap& bitmap = form->pictureView->bitmap();
+    TBitmap& bitmap = Picture();
     const int width = bitmap.Width(), height = bitmap.Height();
     const std::vector<std::uint32_t> pixels(bitmap.Bits(), bitmap.Bits() + static_cast<size_t>(width) * height);
     ResizeWindow(1500, 900);
@@ -272,7 +258,7 @@ TEST_F(WindowTest, OnePictureAtStartAndNoneFromResizing)
 TEST_F(WindowTest, StartsMaximisedForTheMaximisedViewAndRestoresToTheLayoutsClientArea)
 {
     QWidget* window = form;
-    form->Show(true);
+    form->showCentred(true);
     QElapsedTimer timer;
     timer.start();
     while (!(form->firstResizeDone() && window->isMaximized()) && timer.elapsed() < 5000)
@@ -365,26 +351,26 @@ TEST_F(WindowTest, UpDownsStepFromTheEditsText)
         {4, "99", UpKey, "64", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("UpDown" + std::to_string(c.Which) + " \"" + c.Before + "\"");
+        SCOPED_TRACE("arrows " + std::to_string(c.Which) + " \"" + c.Before + "\"");
         // A fresh window each time, so that the old position is the layout's.
         BuildWindow();
         Show();
         UpDownArrows* const ups[] = {form->bigRadiusArrows, form->smallRadiusArrows, form->penDistanceArrows, form->colorChangesArrows};
         UpDownArrows* u = ups[c.Which - 1];
-        u->edit()->SetText(c.Before);
+        SetText(u->edit(), c.Before);
         const int drawings = form->drawingsStarted();
         switch (c.Act) {
         case UpArrow: Click(u->upButton()); break;
         case DownArrow: Click(u->downButton()); break;
-        case UpKey: QTest::keyClick(u->edit()->Handle(), Qt::Key_Up); break;
-        case DownKey: QTest::keyClick(u->edit()->Handle(), Qt::Key_Down); break;
-        case ShiftUpKey: QTest::keyClick(u->edit()->Handle(), Qt::Key_Up, Qt::ShiftModifier); break;
+        case UpKey: QTest::keyClick(u->edit(), Qt::Key_Up); break;
+        case DownKey: QTest::keyClick(u->edit(), Qt::Key_Down); break;
+        case ShiftUpKey: QTest::keyClick(u->edit(), Qt::Key_Up, Qt::ShiftModifier); break;
         }
         Pump();
-        EXPECT_EQ(u->edit()->Text(), c.After);
+        EXPECT_EQ(Text(u->edit()), c.After);
         EXPECT_EQ(form->drawingsStarted() - drawings, c.Drawings);
-        EXPECT_GE(u->Position(), u->Min());
-        EXPECT_LE(u->Position(), u->Max());
+        EXPECT_GE(u->position(), u->minimum());
+        EXPECT_LE(u->position(), u->maximum());
     }
 }
 
@@ -400,20 +386,6 @@ TEST_F(WindowTest, SteppedRadiusIsReadByTheNextDrawing)
     Click(form->drawButton);
     EXPECT_EQ(Text(form->smallRadiusEdit), "1000");
     EXPECT_EQ(form->lastTrace().Steps[0], 1000);
-}
-
-class UnstoredForm : public TForm {
-public:
-    explicit UnstoredForm(TComponent* owner) : TForm(owner) {}
-    static const char* StoredClassName() { return "TUnstoredForm"; }
-};
-
-TEST_F(WindowTest, AFormClassWithoutStoredLayoutCannotBeCreated)
-{
-    ASSERT_TRUE(RequireDerivedFormResource);
-    UnstoredForm* created = nullptr;
-    EXPECT_THROW(Application->CreateForm(created), EResNotFound);
-    EXPECT_EQ(Application->MainForm(), form) << "the main window stays";
 }
 
 // The start-up picture: the first resize draws the layout's curve.

@@ -94,18 +94,15 @@ const NamedColor kColorRows[51] = {
 TEST_F(WindowTest, ColourListsHoldTheFiftyOneColoursInOrder)
 {
     Show();
-    for (ColorList* box : {form->backgroundColorList, form->penColorList}) {
-        SCOPED_TRACE(box->Name());
-        ASSERT_EQ(box->Count(), 51);
-        QListWidget* list = List(box);
+    for (ColorList* list : {form->backgroundColorList, form->penColorList}) {
+        SCOPED_TRACE(list->accessibleName().toStdString());
         ASSERT_EQ(list->count(), 51);
         for (int i = 0; i < 51; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(box->ColorNames(i), kColorRows[i].Name);
             EXPECT_EQ(list->item(i)->text().toStdString(), kColorRows[i].Name);
-            EXPECT_EQ(box->Colors(i), kColorRows[i].Value);
+            EXPECT_EQ(list->colorAt(i), kColorRows[i].Value);
         }
-        EXPECT_EQ(box->ItemIndex(), 0);
+        EXPECT_EQ(list->currentRow(), 0);
         ASSERT_EQ(list->selectedItems().size(), 1);
         EXPECT_EQ(list->selectedItems().first(), list->item(0));
     }
@@ -114,25 +111,24 @@ TEST_F(WindowTest, ColourListsHoldTheFiftyOneColoursInOrder)
 TEST_F(WindowTest, ChoosingAColourRowDrawsOnce)
 {
     Show();
-    for (ColorList* box : {form->backgroundColorList, form->penColorList}) {
-        SCOPED_TRACE(box->Name());
+    for (ColorList* list : {form->backgroundColorList, form->penColorList}) {
+        SCOPED_TRACE(list->accessibleName().toStdString());
         int drawings = form->drawingsStarted();
-        ClickRow(box, 3);
+        ClickRow(list, 3);
         EXPECT_EQ(form->drawingsStarted(), drawings + 1);
-        EXPECT_EQ(box->ItemIndex(), 3);
-        EXPECT_EQ(box->Selected(), kColorRows[3].Value);
+        EXPECT_EQ(list->currentRow(), 3);
+        EXPECT_EQ(list->color(), kColorRows[3].Value);
         // The keyboard moves the selection and draws as well.
         drawings = form->drawingsStarted();
-        QTest::keyClick(List(box), Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
         EXPECT_EQ(form->drawingsStarted(), drawings + 1);
-        EXPECT_EQ(box->ItemIndex(), 4);
+        EXPECT_EQ(list->currentRow(), 4);
         // The selection cannot be cleared.
-        QListWidget* list = List(box);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           list->visualItemRect(list->item(4)).center());
         ASSERT_EQ(list->selectedItems().size(), 1);
         EXPECT_EQ(list->selectedItems().first(), list->item(4));
-        EXPECT_EQ(box->ItemIndex(), 4);
+        EXPECT_EQ(list->currentRow(), 4);
     }
 }
 

@@ -1,100 +1,112 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A window's stored layout is read strictly: a value that names nothing
-// raises, and the window that failed to load leaves nothing behind.
+// A window built from a typed layout: one row makes one control and fills
+// one member, at its place, with its first state, and connects it to its
+// handler only once every control has its first state, so building runs no
+// handler; a row whose panel comes after it in the layout is refused.
 
 #include "Fixture.h"
 #include "WindowTest.h"
+#include "MainWindowLayout.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QPalette>
-#include <QScrollArea>
-#include <QToolButton>
-#include <QRadioButton>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 
-#include <algorithm>
-#include <cstdlib>
-#include <functional>
-#include <string>
+#include <set>
+#include <stdexcept>
 #include <vector>
-
-// ---- The layout is read strictly ---------------------------------------------
 
 namespace {
 
-// A window class whose stored layout each case writes anew.
-class StrictForm : public TForm {
+// The smallest window: a panel with a check box and a button on it. The
+// check box is what a new control costs: one member and one row.
+class SmallWindow : public QWidget {
 public:
-    explicit StrictForm(TComponent* owner) : TForm(owner) {}
-    static const char* StoredClassName() { return "TStrictForm"; }
-    TNotifyEvent MethodAddress(const std::string& name) override
-    {
-        return name == "Clicked" ? TNotifyEvent([](TObject*) {}) : nullptr;
-    }
+    QFrame* panel = nullptr;
+    QCheckBox* mirrorBox = nullptr;
+    QPushButton* goButton = nullptr;
+    int toggles = 0;
+    int clicks = 0;
+    void mirror() { ++toggles; }
+    void go() { ++clicks; }
 };
 
-TFormResource gStrictLayout;
+using S = SmallWindow;
+
+std::vector<ControlRow<S>> gRows = {
+    {PanelRow<S>{.member = &S::panel}, {.place = {0, 0, 300, 100}, .align = Align::Top}},
+    {CheckBoxRow<S>{.member = &S::mirrorBox, .caption = "Spiegeln", .checked = true, .onToggle = &S::mirror},
+     {.parent = &S::panel, .place = {10, 10, 100, 19}, .tabOrder = 0}},
+    {ButtonRow<S>{.member = &S::goButton, .caption = "Los", .onClick = &S::go},
+     {.parent = &S::panel, .place = {190, 60, 100, 25}, .anchors = AnchorTop | AnchorRight, .tabOrder = 1}},
+};
 
 }  // namespace
 
-// A value the layout gives that names nothing raises at load, as an unknown
-// property does; and the window that failed to load is gone: no window, no
-// component, the reference unchanged.
-TEST_F(WindowTest, ALayoutValueThatNamesNothingRaisesAndLeavesNothingBehind)
+template <>
+struct StoredLayout<SmallWindow> {
+    static WindowSettings window() { return {"Klein", {300, 100}, false}; }
+    static std::span<const ControlRow<SmallWindow>> controls() { return gRows; }
+};
+
+TEST(WindowLayoutTest, EachRowFillsItsMemberAndBuildingRunsNoHandler)
 {
-    struct Case {
-        const char* Name;
-        TLayoutValues WindowSettings;
-        TComponentSpec Component;
-        bool Loads;
+    SmallWindow w;
+    BuildFromStoredLayout(w);
+    ASSERT_NE(w.panel, nullptr);
+    ASSERT_NE(w.mirrorBox, nullptr);
+    ASSERT_NE(w.goButton, nullptr);
+    EXPECT_EQ(w.windowTitle(), "Klein");
+    EXPECT_EQ(w.mirrorBox->parentWidget(), w.panel);
+    EXPECT_EQ(w.mirrorBox->text(), "Spiegeln");
+    EXPECT_TRUE(w.mirrorBox->isChecked());
+    EXPECT_EQ(w.toggles, 0) << "the first state reached a handler";
+
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.mirrorBox->geometry(), QRect(10, 10, 100, 19));
+    EXPECT_EQ(w.goButton->geometry(), QRect(190, 60, 100, 25));
+    w.resize(400, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(w.goButton->geometry(), QRect(290, 60, 100, 25)) << "anchored to the right edge";
+
+    // A user's click and the program's change of the state both toggle.
+    QTest::mouseClick(w.mirrorBox, Qt::LeftButton);
+    EXPECT_FALSE(w.mirrorBox->isChecked());
+    w.mirrorBox->setChecked(true);
+    EXPECT_EQ(w.toggles, 2);
+    QTest::mouseClick(w.goButton, Qt::LeftButton);
+    EXPECT_EQ(w.clicks, 1);
+}
+
+TEST(WindowLayoutTest, AControlBeforeItsPanelIsRefused)
+{
+    const std::vector<ControlRow<S>> rows = gRows;
+    gRows = {rows[1], rows[0], rows[2]};
+    SmallWindow w;
+    EXPECT_THROW(BuildFromStoredLayout(w), std::logic_error);
+    gRows = rows;
+}
+
+// The main window: every control member is filled, each by a row of its
+// own, and Tab walks them in the layout's order within each panel.
+TEST_F(WindowTest, EveryControlMemberIsFilledOnce)
+{
+    const std::vector<QObject*> members = {
+        form->parameterPanel,      form->bigRadiusEdit,      form->bigRadiusLabel,      form->smallRadiusEdit,
+        form->smallRadiusLabel,    form->penDistanceEdit,    form->penDistanceLabel,    form->kindBox,
+        form->kindChoice,          form->bigRadiusArrows,    form->smallRadiusArrows,   form->penDistanceArrows,
+        form->backgroundColorList, form->backgroundColorLabel, form->penColorList,      form->penColorLabel,
+        form->autoPenColorBox,     form->fastDrawingBox,     form->commandPanel,        form->startGeneratorButton,
+        form->stopGeneratorButton, form->drawButton,         form->clearButton,         form->colorChangesEdit,
+        form->colorChangesLabel,   form->colorChangesArrows, form->impossibleValuesBox, form->picturePanel,
+        form->pictureView,         form->pictureCommandPanel, form->fitButton,          form->copyButton,
+        form->saveButton,
     };
-    const TComponentSpec edit{.Name = "lbeEdit", .ClassName = "QLineEdit"};
-    const Case cases[] = {
-        {"every value known", {{"Position", "poDesktopCenter"}, {"WindowState", "wsFullScreen"}},
-         {.Name = "cbx", .ClassName = "QCheckBox", .Settings = {{"Checked", "true"}, {"Alignment", "taLeftJustify"}},
-          .Events = {{"OnClick", "Clicked"}}},
-         true},
-        {"window position", {{"Position", "poCentre"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
-        {"window state", {{"WindowState", "wsMinimised"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
-        {"window width", {{"ClientWidth", "wide"}}, {.Name = "pnl", .ClassName = "TPanel"}, false},
-        {"bevel", {}, {.Name = "pnl", .ClassName = "TPanel", .Settings = {{"BevelOuter", "bvSunken"}}}, false},
-        {"Boolean", {}, {.Name = "cbx", .ClassName = "QCheckBox", .Settings = {{"Checked", "yes"}}}, false},
-        {"Boolean as a digit", {}, {.Name = "img", .ClassName = "TImage", .Settings = {{"Stretch", "1"}}}, false},
-        {"alignment", {}, {.Name = "cbx", .ClassName = "QCheckBox", .Settings = {{"Alignment", "taCenter"}}}, false},
-        {"label position", {}, {.Name = "lbe", .ClassName = "QLineEdit", .Settings = {{"LabelPosition", "lpRight"}}},
-         false},
-        {"whole number", {}, {.Name = "ud", .ClassName = "UpDownArrows", .Settings = {{"Min", "x"}}}, false},
-        {"unknown property", {}, {.Name = "btn", .ClassName = "QPushButton", .Settings = {{"Colour", "red"}}}, false},
-        {"unknown event", {}, {.Name = "btn", .ClassName = "QPushButton", .Events = {{"OnChange", "Clicked"}}}, false},
-        {"up-down without its edit", {}, {.Name = "ud", .ClassName = "UpDownArrows", .Settings = {{"Associate", "lbeNone"}}},
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        gStrictLayout = TFormResource{"TStrictForm", c.WindowSettings, {}, {edit, c.Component}};
-        RegisterFormResource(&gStrictLayout);
-        const size_t components = Application->Components().size();
-        const qsizetype windows = QApplication::topLevelWidgets().size();
-        StrictForm* created = nullptr;
-        if (c.Loads) {
-            ASSERT_NO_THROW(Application->CreateForm(created));
-            ASSERT_NE(created, nullptr);
-            EXPECT_EQ(Application->Components().size(), components + 1);
-            EXPECT_EQ(Application->MainForm(), form) << "the main window stays";
-            continue;  // the application frees it with itself
-        }
-        EXPECT_THROW(Application->CreateForm(created), EInvalidOperation);
-        EXPECT_EQ(created, nullptr);
-        EXPECT_EQ(Application->Components().size(), components);
-        EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
-        EXPECT_EQ(Application->MainForm(), form);
+    std::set<QObject*> distinct;
+    for (QObject* m : members) {
+        EXPECT_NE(m, nullptr);
+        distinct.insert(m);
     }
+    EXPECT_EQ(distinct.size(), members.size());
+    EXPECT_EQ(StoredLayout<MainWindow>::controls().size(), members.size() - 1) << "the kind's buttons come with its box";
 }

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "Graphics.h"
+#include "PictureFile.h"
 
 namespace {
 
@@ -88,11 +89,11 @@ TEST_P(FailingCallTest, RaisesAndLeavesTheOldFileOrTheWholeNewOne)
     const FailingCallCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    TPicture picture;
-    picture.Bitmap().SetSize(64, 48);
-    picture.Bitmap().Canvas().FillRect(Rect(0, 0, 64, 48));
+    TBitmap picture;
+    picture.SetSize(64, 48);
+    picture.Canvas().FillRect(Rect(0, 0, 64, 48));
     const std::string whole = dir.filePath("ganz.png").toStdString();
-    picture.SaveToFile(whole);
+    SavePicture(picture, whole);
     const QString path = dir.filePath("bild.png");
     const QByteArray old("an older file, to keep byte for byte\n");
     {
@@ -108,7 +109,7 @@ TEST_P(FailingCallTest, RaisesAndLeavesTheOldFileOrTheWholeNewOne)
         if (!FailCalls(c.Calls, c.NoUnnamedFiles))
             _exit(2);
         try {
-            picture.SaveToFile(path.toStdString());
+            SavePicture(picture, path.toStdString());
         } catch (const std::exception&) {
             _exit(0);
         }
