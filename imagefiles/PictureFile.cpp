@@ -34,7 +34,7 @@ std::string Patterns(const TPictureFormat& format)
 {
     std::string patterns;
     for (const std::string& ext : format.Extensions)
-        patterns += (patterns.empty() ? "*." : ";*.") + ext;
+        patterns += (patterns.empty() ? "*." : " *.") + ext;
     return patterns;
 }
 
@@ -56,17 +56,17 @@ std::string PictureFormatForFileName(const std::string& fileName)
     return "";
 }
 
-std::string SaveDialogFilter(const std::string& allFormatsTitle)
+std::string SaveDialogNameFilters(const std::string& allFormatsTitle)
 {
     std::string all, each;
     for (const TPictureFormat& format : PictureFormats()) {
         if (!format.DialogDescription)
             continue;
         const std::string patterns = Patterns(format);
-        all += (all.empty() ? "" : ";") + patterns;
-        each += std::string("|") + format.DialogDescription + " (" + patterns + ")|" + patterns;
+        all += (all.empty() ? "" : " ") + patterns;
+        each += std::string("\n") + format.DialogDescription + " (" + patterns + ")";
     }
-    return allFormatsTitle + " (" + all + ")|" + all + each;
+    return allFormatsTitle + " (" + all + ")" + each;
 }
 
 void SavePicture(const TBitmap& bitmap, const std::string& fileName)

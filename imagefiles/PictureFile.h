@@ -20,7 +20,7 @@ std::string PictureFormatForFileName(const std::string& fileName);
 // failure.
 void SavePicture(const TBitmap& bitmap, const std::string& fileName);
 
-// The save dialog's filter for the formats the dialog offers: first all of
-// them under one title, then each one, every entry a description with its
-// patterns and the patterns: "Title (*.a;*.b)|*.a;*.b|A Files (*.a)|*.a|...".
-std::string SaveDialogFilter(const std::string& allFormatsTitle);
+// The save dialog's filter for the formats the dialog offers, in Qt's form
+// (one entry a line, "Description (*.a *.b)"): first all of them under one
+// title, then each one.
+std::string SaveDialogNameFilters(const std::string& allFormatsTitle);

@@ -13,11 +13,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 
-#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <utility>
-#include <vector>
 
 namespace {
 TPlatformSeam* gSeam = nullptr;
@@ -29,32 +27,6 @@ TPlatformSeam& PlatformSeam()
 {
     static TPlatformSeam desktop;
     return gSeam ? *gSeam : desktop;
-}
-
-std::string QtNameFilters(const std::string& filter)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t bar = filter.find('|', start);
-        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
-    std::string out;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        std::string desc = parts[i];
-        const size_t paren = desc.find(" (");
-        if (paren != std::string::npos)
-            desc = desc.substr(0, paren);
-        std::string patterns = parts[i + 1];
-        std::replace(patterns.begin(), patterns.end(), ';', ' ');
-        if (!out.empty())
-            out += '\n';
-        out += desc + " (" + patterns + ")";
-    }
-    return out;
 }
 
 bool TPlatformSeam::ExecuteSaveDialog(TSaveDialogRequest& request)

@@ -30,11 +30,6 @@ public:
     virtual void PutBitmapOnClipboard(const TBitmap& bitmap);
 };
 
-// The save dialog's filter, given as pairs of description and patterns
-// ("Desc (*.a;*.b)|*.a;*.b|..."), in Qt's own form: one entry a line,
-// "Desc (*.a *.b)".
-std::string QtNameFilters(const std::string& filter);
-
 // Installs a seam (nullptr restores the desktop's); it is not owned.
 // Returns the one it replaces (nullptr for the desktop's).
 TPlatformSeam* SetPlatformSeam(TPlatformSeam* seam);

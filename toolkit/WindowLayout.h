@@ -42,7 +42,7 @@ using Handler = void (W::*)();
 template <class W>
 struct ControlPlace {
     QFrame* W::*parent = nullptr;  // the panel it sits on; none: the window itself
-    QRect place;                   // within the parent, at 96 dpi
+    QRect place = {};              // within the parent, at 96 dpi; none for a label beside its edit
     Align align = Align::None;
     Anchors anchors = kAnchorsTopLeft;
     int tabOrder = -1;  // within its parent; -1 for none

@@ -170,4 +170,4 @@ std::span<const TNamedColor> MainWindowColorRows() { return kColorRows; }
 
 const char* const kSaveDefaultExtension = ".bmp";
 
-std::string SaveDialogFilterText() { return SaveDialogFilter("Grafik"); }
+std::string SaveDialogFilterText() { return SaveDialogNameFilters("Grafik"); }

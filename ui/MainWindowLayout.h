@@ -14,7 +14,7 @@
 // The rows of both colour lists.
 std::span<const TNamedColor> MainWindowColorRows();
 
-// The save dialog: its default extension, and its filter in the form
-// "Description (*.a;*.b)|*.a;*.b|...".
+// The save dialog: its default extension, and its filter, in Qt's form (one
+// entry a line, "Description (*.a *.b)"): all formats it offers, then each.
 extern const char* const kSaveDefaultExtension;
 std::string SaveDialogFilterText();

@@ -65,7 +65,7 @@ void MainWindow::copyPicture()
 
 void MainWindow::savePicture()
 {
-    TSaveDialogRequest request{QtNameFilters(SaveDialogFilterText()), kSaveDefaultExtension, m_saveFileName, false};
+    TSaveDialogRequest request{SaveDialogFilterText(), kSaveDefaultExtension, m_saveFileName, false};
     if (!PlatformSeam().ExecuteSaveDialog(request))
         return;
     m_saveFileName = request.FileName;
