@@ -144,8 +144,6 @@ void TfrmMainForm::rgrKindClick(TObject*)
         trace::TTrochoidTracer tracer(bitmap, {R, r, d, extent.Right / 2, extent.Bottom / 2}, *FTracerAnswers,
                                       FLastTrace);
         tracer.SetBatched(FBatchedPasses);
-        // As the fields show them now, after the cut-back texts went in.
-        tracer.SetCurveTexts({lbeRBigCircle->Text(), lbeRSmallCircle->Text(), lbeDistanzInSmallCircle->Text()});
         tracer.DrawCurve();
 
         sbxRollbild->HorzScrollBar().SetPosition(extent.Right / 4);
