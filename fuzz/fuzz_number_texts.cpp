@@ -192,6 +192,19 @@ FloatAnswer ReferenceFloat(const std::string& text, const TFormatSettings& setti
     return answer;
 }
 
+// A double's text reads back as the same double, a NaN as a NaN of its sign.
+void CheckFloatText(double value, const NamedFormat& format)
+{
+    const std::string text = FloatToStr(value, format.Settings);
+    double back = 12345.0;
+    if (!TryStrToFloat(text, back, format.Settings))
+        Fail("FloatToStr", text, format.Name, "its text of " + Describe(value) + " does not read back");
+    const bool same = std::isnan(value) ? std::isnan(back) && std::signbit(back) == std::signbit(value)
+                                        : std::memcmp(&value, &back, sizeof back) == 0;
+    if (!same)
+        Fail("FloatToStr", text, format.Name, "wrote " + Describe(value) + ", read back " + Describe(back));
+}
+
 void CheckFloat(const std::string& text, const NamedFormat& format)
 {
     const FloatAnswer expected = ReferenceFloat(text, format.Settings);
@@ -227,19 +240,6 @@ void CheckFloat(const std::string& text, const NamedFormat& format)
         return;  // underflow: zero or a subnormal value of the right sign
     if (std::memcmp(&expected.Value, &got, sizeof got) != 0)
         Fail("TryStrToFloat", text, format.Name, "got " + Describe(got) + ", reference " + Describe(expected.Value));
-}
-
-// A double's text reads back as the same double, a NaN as a NaN of its sign.
-void CheckFloatText(double value, const NamedFormat& format)
-{
-    const std::string text = FloatToStr(value, format.Settings);
-    double back = 12345.0;
-    if (!TryStrToFloat(text, back, format.Settings))
-        Fail("FloatToStr", text, format.Name, "its text of " + Describe(value) + " does not read back");
-    const bool same = std::isnan(value) ? std::isnan(back) && std::signbit(back) == std::signbit(value)
-                                        : std::memcmp(&value, &back, sizeof back) == 0;
-    if (!same)
-        Fail("FloatToStr", text, format.Name, "wrote " + Describe(value) + ", read back " + Describe(back));
 }
 
 // ---- Reference: text to 32-bit whole number ---------------------------------
