@@ -38,7 +38,7 @@ TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
                    weston qt6-wayland libweston-10-dev gcc pngcheck libtiff-tools libjpeg-turbo-progs jpeginfo \
                    xpmutils dbus-daemon dbus-bin dbus-x11 at-spi2-core qt6-gtk-platformtheme x11-utils \
-                   librsvg2-bin qt6-svg-dev gdb inkscape
+                   librsvg2-bin qt6-svg-dev gdb inkscape libxml2-utils
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev imagemagick time
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

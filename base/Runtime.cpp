@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <chrono>
@@ -207,6 +208,32 @@ bool ReadUpDownText(const std::string& text, long long& value)
 }
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+
+std::string FloatToStr(double value, const TFormatSettings& settings)
+{
+    if (std::isnan(value))
+        return std::signbit(value) ? "-Nan" : "Nan";
+    if (std::isinf(value))
+        return value < 0 ? "-Inf" : "Inf";
+    // to_chars without a precision writes the shortest digits that read
+    // back exactly, in either form; plain, at most 21 digits come before the
+    // point and 23 after it.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-7 && magnitude < 1e21);
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       plain ? std::chars_format::fixed : std::chars_format::scientific);
+    std::string text;
+    for (const char* c = buffer; c != written.ptr; ++c) {
+        if (*c == '.')
+            text += settings.DecimalSeparator;
+        else
+            text += *c;
+    }
+    return text;
+}
+
+std::string FloatToStr(double value) { return FloatToStr(value, DefaultFormatSettings()); }
 
 // ---- Random numbers, time ----------------------------------------------
 

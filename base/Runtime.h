@@ -70,6 +70,15 @@ bool ReadUpDownText(const std::string& text, long long& value, const TFormatSett
 // Whole number to plain decimal text ("-" for negatives, no separators).
 std::string IntToStr(std::int64_t value);
 
+// Double to the shortest text that StrToFloat reads back as the very same
+// double with these separators, as a parameter field would hold it: plain
+// digits from 1e-7 up to below 1e21 ("280", "100,5" where "," is the decimal
+// separator), an exponent beyond ("1,5e+300"), no thousands separators;
+// "Inf", "-Inf", "Nan" and "-Nan". ASSUMPTION: the decimal separator is not
+// empty, as in every locale.
+std::string FloatToStr(double value);
+std::string FloatToStr(double value, const TFormatSettings& settings);
+
 // ---- Random numbers, time ----------------------------------------------
 
 // Seeds the generator from the millisecond tick count.

@@ -65,13 +65,12 @@ public:
     TColor PenColor() override { return RGBToColor(255, 0, 0); }
 };
 
-void Draw(TBitmap& bitmap, double R, double r, double d, bool fixed, const trace::TCurveTexts& texts)
+void Draw(TBitmap& bitmap, double R, double r, double d, bool fixed)
 {
     Host host;
     host.Auto = !fixed;
     trace::TTraceStats stats;
     trace::TTrochoidTracer tracer(bitmap, {R, r, d, bitmap.Width() / 2, bitmap.Height() / 2}, host, stats);
-    tracer.SetCurveTexts(texts);
     tracer.DrawCurve();
 }
 
@@ -82,15 +81,15 @@ void DrawPicture(TBitmap& bitmap, const Case& c)
     bitmap.Clear();
     bitmap.SetSize(c.Width, c.Height);
     if (c.Curves < 0) {
-        Draw(bitmap, c.R, c.r, c.d, c.FixedColor, trace::TextsOfCurve({c.R, c.r, c.d, 0, 0}));
+        Draw(bitmap, c.R, c.r, c.d, c.FixedColor);
         return;
     }
-    Draw(bitmap, 280, 120, 75, false, {"280", "120", "75"});
+    Draw(bitmap, 280, 120, 75, false);
     SetTickCountFunction([] { return std::uint64_t{4711}; });
     Randomize();
     for (int i = 0; i < c.Curves; ++i) {
         const std::int32_t R = 400, r = std::min(Random(R) + 2, R), d = std::min(Random(r) + 2, r);
-        Draw(bitmap, R, r, d, false, {IntToStr(R), IntToStr(r), IntToStr(d)});
+        Draw(bitmap, R, r, d, false);
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "CurveRecord.h"
 #include "ColorSchedule.h"
+#include "Runtime.h"
 #include "StepTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace trace {
@@ -59,18 +59,8 @@ struct TChunk {
 
 }  // namespace
 
-TCurveTexts TextsOfCurve(const TCurve& curve)
-{
-    const auto text = [](double v) {
-        char buffer[32];
-        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-    };
-    return {text(curve.R), text(curve.r), text(curve.d)};
-}
-
-TCurveRecord::TCurveRecord(const TCurve& curve, const TCurveTexts& texts, double interval, std::int32_t prevX,
-                           std::int32_t prevY)
-    : FCurve(curve), FTexts(texts), FInterval(interval), FPrevX(prevX), FPrevY(prevY)
+TCurveRecord::TCurveRecord(const TCurve& curve, double interval, std::int32_t prevX, std::int32_t prevY)
+    : FCurve(curve), FInterval(interval), FPrevX(prevX), FPrevY(prevY)
 {
 }
 
@@ -92,7 +82,7 @@ std::string TCurveRecord::Label(std::int32_t first) const
     // A part that has no step yet goes on in the kind noted last.
     if (kinds.empty() && !FKinds.empty() && (FKinds.back().Kind == 0 || FKinds.back().Kind == 1))
         kinds = kKindWords[FKinds.back().Kind];
-    const std::string texts = "R=" + FTexts.R + " r=" + FTexts.r + " d=" + FTexts.d;
+    const std::string texts = "R=" + FloatToStr(FCurve.R) + " r=" + FloatToStr(FCurve.r) + " d=" + FloatToStr(FCurve.d);
     return kinds.empty() ? texts : kinds + " " + texts;
 }
 

@@ -18,22 +18,12 @@
 
 namespace trace {
 
-// R, r and d as the parameter fields showed them for the drawing, for the
-// name of its layer in a vector file.
-struct TCurveTexts {
-    std::string R, r, d;
-};
-
-// The numbers' shortest texts, for a drawing that no fields describe.
-TCurveTexts TextsOfCurve(const TCurve& curve);
-
 class TCurveRecord {
 public:
     // At the start of the plotting pass: the interval the counting pass
     // worked out, and the point of its last step, which the first step of
     // the plotting pass is compared with.
-    TCurveRecord(const TCurve& curve, const TCurveTexts& texts, double interval, std::int32_t prevX,
-                 std::int32_t prevY);
+    TCurveRecord(const TCurve& curve, double interval, std::int32_t prevX, std::int32_t prevY);
 
     // The kind from this step on; called where the kind differs from the
     // step before (and at step 1).
@@ -62,9 +52,11 @@ public:
     // pixel, in step order.
     void Replay(std::int32_t first, std::int32_t last, TPlottedStepSink& sink) const;
     // "Hypotrochoide R=280 r=120 d=75": the kind of the steps from `first`
-    // to the last step taken, and the fields' texts. Where the kind changed
-    // among those steps, each kind drawn, in the order drawn first, joined
-    // by "/": "Hypotrochoide/Epitrochoide R=280 r=120 d=120".
+    // to the last step taken, and the numbers the curve was drawn with, in
+    // the fields' notation (the runtime's decimal separator, "R=100,5"), each
+    // reading back as the very number. Where the kind changed among those
+    // steps, each kind drawn, in the order drawn first, joined by "/":
+    // "Hypotrochoide/Epitrochoide R=280 r=120 d=120".
     std::string Label(std::int32_t first) const;
 
     // A part of the drawing that the picture holds: its steps from `first`
@@ -86,7 +78,6 @@ private:
     };
 
     TCurve FCurve;
-    TCurveTexts FTexts;
     double FInterval;
     std::int32_t FPrevX, FPrevY;
     std::vector<TKindNote> FKinds;

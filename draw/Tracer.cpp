@@ -13,7 +13,7 @@ namespace trace {
 
 TTrochoidTracer::TTrochoidTracer(TBitmap& picture, const TCurve& curve, TTracerHost& host, TTraceStats& stats)
     : FPicture(picture), FCurve(curve), FHost(host), FStats(stats),
-      FStepLimit(std::numeric_limits<std::int64_t>::max()), FTexts(TextsOfCurve(curve))
+      FStepLimit(std::numeric_limits<std::int64_t>::max())
 {
 }
 
@@ -60,7 +60,7 @@ void TTrochoidTracer::DrawCurve()
 
 void TTrochoidTracer::StartRecord(const TState& s)
 {
-    FRecord = std::make_shared<TCurveRecord>(FCurve, FTexts, s.Schedule.Interval, s.PrevX, s.PrevY);
+    FRecord = std::make_shared<TCurveRecord>(FCurve, s.Schedule.Interval, s.PrevX, s.PrevY);
     FPicture.AddVectorItem(TCurveRecord::Item(FRecord, 1));
 }
 

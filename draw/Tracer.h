@@ -78,9 +78,6 @@ public:
     // limit; the pass then ends there as it would at the limit. For the
     // fuzzer, whose inputs must stay quick.
     void SetStepLimit(std::int64_t lastStep) { FStepLimit = lastStep; }
-    // R, r and d as the fields show them, for the name of the drawing's
-    // layer in a vector file; without them, the numbers' shortest texts.
-    void SetCurveTexts(const TCurveTexts& texts) { FTexts = texts; }
 
 private:
     struct TState {
@@ -125,7 +122,6 @@ private:
     TTraceStats& FStats;
     bool FBatched = true;
     std::int64_t FStepLimit;
-    TCurveTexts FTexts;
     // What the picture keeps of the plotting pass, to save it as vectors.
     std::shared_ptr<TCurveRecord> FRecord;
 };

@@ -2,13 +2,15 @@
 
 // Fuzzes the runtime's number-text conversions: text to double under the
 // C, German, French and US number formats, text to a 32-bit whole number,
-// and the up-down's reading of its edit. Each result is checked against a
+// the up-down's reading of its edit, and doubles to text and back (the
+// values the texts give, and the input's first eight bytes as a double). Each result is checked against a
 // plain reference written here, independent of the code under test; any
 // difference aborts with both answers printed.
 
 #include "LocaleFormats.h"
 #include "Runtime.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -190,6 +192,19 @@ FloatAnswer ReferenceFloat(const std::string& text, const TFormatSettings& setti
     return answer;
 }
 
+// A double's text reads back as the same double, a NaN as a NaN of its sign.
+void CheckFloatText(double value, const NamedFormat& format)
+{
+    const std::string text = FloatToStr(value, format.Settings);
+    double back = 12345.0;
+    if (!TryStrToFloat(text, back, format.Settings))
+        Fail("FloatToStr", text, format.Name, "its text of " + Describe(value) + " does not read back");
+    const bool same = std::isnan(value) ? std::isnan(back) && std::signbit(back) == std::signbit(value)
+                                        : std::memcmp(&value, &back, sizeof back) == 0;
+    if (!same)
+        Fail("FloatToStr", text, format.Name, "wrote " + Describe(value) + ", read back " + Describe(back));
+}
+
 void CheckFloat(const std::string& text, const NamedFormat& format)
 {
     const FloatAnswer expected = ReferenceFloat(text, format.Settings);
@@ -210,6 +225,7 @@ void CheckFloat(const std::string& text, const NamedFormat& format)
         Fail("StrToFloat", text, format.Name, "raises exactly when TryStrToFloat refuses");
     if (!ok)
         return;
+    CheckFloatText(got, format);
     if (std::memcmp(&thrown, &got, sizeof got) != 0 && !(std::isnan(thrown) && std::isnan(got)))
         Fail("StrToFloat", text, format.Name, "differs from TryStrToFloat: " + Describe(thrown) + " / " + Describe(got));
 
@@ -343,9 +359,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    double bits = 0;
+    std::memcpy(&bits, data, std::min(size, sizeof bits));
     for (const NamedFormat& format : Formats()) {
         CheckFloat(text, format);
         CheckUpDown(text, format);
+        CheckFloatText(bits, format);
     }
     CheckInt(text);
     return 0;

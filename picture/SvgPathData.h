@@ -36,7 +36,12 @@ inline TCentiPoint CentiOf(const TPoint& p) { return {Centi(p.X), Centi(p.Y)}; }
 
 void AppendInt(std::string& out, std::int64_t v);
 void AppendColor(std::string& out, std::uint32_t word);
-// Text with the characters that XML gives a meaning written as entities.
+// Text for an attribute value or character data, valid XML whatever bytes
+// it holds: & < > " ' as entities; tab, line feed and carriage return as
+// character references, which an attribute keeps (it reads them raw as
+// spaces); what XML cannot carry at all (the other characters below the
+// space, U+FFFE, U+FFFF) and every byte that is not part of a UTF-8
+// character as U+FFFD, the replacement character.
 void AppendEscaped(std::string& out, const std::string& text);
 
 // Simplifies lines for the file: Ramer-Douglas-Peucker, keeping the ends

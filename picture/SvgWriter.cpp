@@ -44,10 +44,16 @@ void AppendFill(std::string& out, const TVectorEntry& e)
     out += "\"/>\n";
 }
 
-std::string BackgroundLayer(const std::vector<TVectorEntry>& entries)
+// The fills, in a layer that renderers show and plotters' tools keep apart
+// from the curves: AxiDraw's software plots no layer whose name begins with
+// "%", and no layer number picks it; vpype numbers each top-level group by
+// the first digits of its label, else of its id, so the background, whose
+// label has none, takes the number in its id, the one after the last curve.
+std::string BackgroundLayer(const std::vector<TVectorEntry>& entries, int curves)
 {
-    std::string out =
-        "<g id=\"hintergrund\" inkscape:groupmode=\"layer\" inkscape:label=\"Hintergrund\" sodipodi:insensitive=\"true\">\n";
+    std::string out = "<g id=\"hintergrund";
+    svg::AppendInt(out, curves + 1);
+    out += "\" inkscape:groupmode=\"layer\" inkscape:label=\"%Hintergrund\" sodipodi:insensitive=\"true\">\n";
     for (const TVectorEntry& e : entries)
         if (!e.Item)
             AppendFill(out, e);
@@ -89,7 +95,7 @@ std::string SvgOfPicture(int width, int height, const std::uint32_t* pixels, con
                       "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
                       "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" version=\"1.1\" width=\"" +
                       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
-    const std::string background = BackgroundLayer(entries);
+    const std::string background = BackgroundLayer(entries, static_cast<int>(curves.size()));
     size_t size = out.size() + background.size() + 8;
     for (const std::string& layer : layers)
         size += layer.size();

@@ -134,9 +134,6 @@ void MainWindow::drawCurve()
 
         trace::TTrochoidTracer tracer(bitmap, {R, r, d, width / 2, height / 2}, *m_tracerAnswers, m_lastTrace);
         tracer.SetBatched(m_batchedPasses);
-        // As the fields show them now, after the cut-back texts went in.
-        tracer.SetCurveTexts({bigRadiusEdit->text().toStdString(), smallRadiusEdit->text().toStdString(),
-                              penDistanceEdit->text().toStdString()});
         tracer.DrawCurve();
 
         pictureView->setHorizontalPosition(width / 4);

@@ -243,7 +243,7 @@ void ExpectLayers(const SvgFile& svg, const std::vector<std::string>& labels)
 {
     ASSERT_FALSE(svg.Layers.empty());
     const SvgLayer& bottom = svg.Layers.front();
-    EXPECT_EQ(bottom.Label, "Hintergrund");
+    EXPECT_EQ(bottom.Label, "%Hintergrund");
     EXPECT_EQ(bottom.Insensitive, "true") << "the background is locked";
     EXPECT_GE(bottom.Rects, 1);
     EXPECT_TRUE(bottom.Strokes.empty() && bottom.OtherShapes.empty());

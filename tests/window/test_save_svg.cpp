@@ -2,7 +2,7 @@
 
 // "Grafik speichern" with a name ending in .svg, through the real window:
 // the file holds the picture as vectors made for printing and plotting, a
-// locked background layer "Hintergrund" with every fill, and above it one
+// locked background layer "%Hintergrund" with every fill, and above it one
 // Inkscape layer per curve in drawing order, numbered and named after the
 // curve, holding whole strokes: one per colour run, each run starting where
 // the one before it ended.

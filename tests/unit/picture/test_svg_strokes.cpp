@@ -96,6 +96,36 @@ TEST(PathData, ALongLineGoesOnInAFurtherElementFromWhereItEnded)
     EXPECT_EQ(second.substr(0, 34), "<path stroke=\"#ff0000\" d=\"M9999 1l");
 }
 
+// Whatever bytes a text holds, the file carries it as XML: the characters
+// with a meaning as entities, the blanks that an attribute would turn into
+// spaces as references, and what XML cannot hold as U+FFFD.
+TEST(PathData, TextsAreValidXmlWhateverTheyHold)
+{
+    const std::string kFffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string Text, Expected;
+    };
+    const Case cases[] = {
+        {"3 Hypotrochoide R=100,5", "3 Hypotrochoide R=100,5"},
+        {"&<>\"']]>", "&amp;&lt;&gt;&quot;&apos;]]&gt;"},
+        {std::string("a\0b", 3), "a" + kFffd + "b"},
+        {"\x01\x08\x0B\x0C\x1B\x1F", kFffd + kFffd + kFffd + kFffd + kFffd + kFffd},
+        {"\t\n\r", "&#9;&#10;&#13;"},
+        {"\x7F", "\x7F"},  // DEL and the C1 controls are XML characters
+        {"\xC2\x85 \xC3\xA4 \xE2\x80\xAF \xF0\x9F\x8C\x80", "\xC2\x85 \xC3\xA4 \xE2\x80\xAF \xF0\x9F\x8C\x80"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", kFffd + kFffd},   // U+FFFE, U+FFFF
+        {"\x80 \xC3 \xC0\xAF \xFF", kFffd + " " + kFffd + " " + kFffd + kFffd + " " + kFffd},  // stray, cut, overlong
+        {"\xED\xA0\x80", kFffd + kFffd + kFffd},       // a surrogate
+        {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // beyond U+10FFFF
+        {"\xE2\x82", kFffd + kFffd},                  // cut at the end
+    };
+    for (const Case& c : cases) {
+        std::string out = "x";
+        svg::AppendEscaped(out, c.Text);
+        EXPECT_EQ(out, "x" + c.Expected) << "for a text of " << c.Text.size() << " bytes";
+    }
+}
+
 // ---- Strokes of steps ----------------------------------------------------------
 
 using svg::TFragment;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Number texts: text to double by the locale, text to a whole number, and
-// whole numbers as plain text. No application object: the runtime alone.
+// Number texts: text to double by the locale, text to a whole number,
+// whole numbers as plain text, and doubles as text that reads back. No application object: the runtime alone.
 
 #include <gtest/gtest.h>
 
@@ -147,3 +147,55 @@ TEST(NumberTexts, WholeNumberToPlainText)
     EXPECT_EQ(IntToStr(INT64_MAX), "9223372036854775807");
 }
 
+
+// A double as a field would hold it: the locale's separator, plain digits
+// where a person types them, and always the same double when read back.
+TEST(NumberTexts, DoubleToTextReadsBackTheSameDouble)
+{
+    struct Case {
+        const char* Locale;
+        double Value;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"C", 280, "280"},
+        {"de_DE", 280, "280"},
+        {"de_DE", 100.5, "100,5"},
+        {"C", 100.5, "100.5"},
+        {"C", -2.25, "-2.25"},
+        {"C", 0, "0"},
+        {"C", -0.0, "-0"},
+        {"C", 0.1, "0.1"},
+        {"C", 1.0 / 3, "0.3333333333333333"},
+        {"de_DE", 280.4, "280,4"},
+        {"C", 4294967296, "4294967296"},
+        {"C", 1e20, "100000000000000000000"},
+        {"C", 1e21, "1e+21"},
+        {"de_DE", 1.5e300, "1,5e+300"},
+        {"C", 1e-7, "0.0000001"},
+        {"C", 9.5e-8, "9.5e-08"},
+        {"C", DBL_MAX, "1.7976931348623157e+308"},
+        {"C", DBL_TRUE_MIN, "5e-324"},
+        {"C", kInf, "Inf"},
+        {"C", -kInf, "-Inf"},
+        {"C", kNaN, "Nan"},
+        {"C", -kNaN, "-Nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Locale) + " " + c.Text);
+        const TFormatSettings settings = FormatSettingsForLocale(c.Locale);
+        const std::string text = FloatToStr(c.Value, settings);
+        EXPECT_EQ(text, c.Text);
+        const double back = StrToFloat(text, settings);
+        EXPECT_EQ(std::signbit(back), std::signbit(c.Value));
+        if (std::isnan(c.Value))
+            EXPECT_TRUE(std::isnan(back));
+        else
+            EXPECT_EQ(back, c.Value);
+    }
+    // The default format is the one in force.
+    TFormatSettings saved = DefaultFormatSettings();
+    DefaultFormatSettings() = FormatSettingsForLocale("de_DE");
+    EXPECT_EQ(FloatToStr(0.75), "0,75");
+    DefaultFormatSettings() = saved;
+}
