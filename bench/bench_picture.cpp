@@ -279,21 +279,21 @@ double Psnr(const QImage& decoded, const TBitmap& bitmap)
 void BM_Save(benchmark::State& state)
 {
     const SaveCase& c = kSaves[state.range(0)];
-    TPicture picture;
-    DrawPicture(picture.Bitmap(), static_cast<int>(state.range(1)));
+    TBitmap picture;
+    DrawPicture(picture, static_cast<int>(state.range(1)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QString("bild.") + c.Extension);
     for (auto _ : state) {
         if (c.Unsynced)
-            SaveUnsynced(picture.Bitmap(), path);
+            SaveUnsynced(picture, path);
         else if (c.QtWriter)
-            SaveWithQtWriter(picture.Bitmap(), path, c.Extension, c.QtQuality);
+            SaveWithQtWriter(picture, path, c.Extension, c.QtQuality);
         else
-            picture.SaveToFile(path.toStdString());
+            SavePicture(picture, path.toStdString());
     }
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
     if (QByteArray(c.Extension) == "jpg")
-        state.counters["PSNR_dB"] = Psnr(QImage(path), picture.Bitmap());
+        state.counters["PSNR_dB"] = Psnr(QImage(path), picture);
     state.SetLabel(std::string(c.Name) + ", " + kPictureNames[state.range(1)]);
 }
 
@@ -312,10 +312,10 @@ void PrintImageMagickDefaults()
     std::printf("  %-12s %-8s %12s %10s\n", "picture", "format", "file_MB", "PSNR_dB");
     QTemporaryDir dir;
     for (int which = 0; which < 2; ++which) {
-        TPicture picture;
-        DrawPicture(picture.Bitmap(), which);
+        TBitmap picture;
+        DrawPicture(picture, which);
         const QString png = dir.filePath("bild.png");
-        picture.SaveToFile(png.toStdString());
+        SavePicture(picture, png.toStdString());
         for (const char* extension : {"png", "jpg", "tif", "xpm", "bmp"}) {
             const QString out = dir.filePath(QString("magick.") + extension);
             QProcess run;
@@ -343,9 +343,7 @@ void PrintImageMagickDefaults()
 // save walks again and which never comes near the picture (at most 2 s).
 void BM_SaveSvg(benchmark::State& state)
 {
-    TPicture picture;
-    TBitmap& bitmap = picture.Bitmap();
-    bitmap.Clear();
+    TBitmap bitmap;
     bitmap.SetSize(kWidth, kHeight);
     const Curve curve = state.range(0) == 0 ? Curve{280, 120, 75} : Curve{10000000, 3, 3};
     FastHost host;
@@ -354,7 +352,7 @@ void BM_SaveSvg(benchmark::State& state)
     QTemporaryDir dir;
     const std::string path = dir.filePath("bild.svg").toStdString();
     for (auto _ : state)
-        picture.SaveToFile(path);
+        SavePicture(bitmap, path);
     std::ifstream saved(path, std::ios::binary | std::ios::ate);
     state.counters["file_MB"] = static_cast<double>(saved.tellg()) / (1024.0 * 1024.0);
     state.counters["steps"] = static_cast<double>(stats.Steps[1]);

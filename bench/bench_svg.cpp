@@ -33,6 +33,7 @@
 #include "BenchSupport.h"
 #include "CurveSteps.h"
 #include "Graphics.h"
+#include "PictureFile.h"
 #include "Runtime.h"
 #include "SvgFiles.h"
 #include "SvgThreads.h"
@@ -94,14 +95,14 @@ void DrawPicture(TBitmap& bitmap, const Case& c)
 }
 
 // The picture of the case measured last, kept for its other thread counts.
-TPicture& PictureOf(int index)
+TBitmap& PictureOf(int index)
 {
-    static std::unique_ptr<TPicture> picture;
+    static std::unique_ptr<TBitmap> picture;
     static int drawn = -1;
     if (drawn != index) {
         picture.reset();
-        picture = std::make_unique<TPicture>();
-        DrawPicture(picture->Bitmap(), kCases[index]);
+        picture = std::make_unique<TBitmap>();
+        DrawPicture(*picture, kCases[index]);
         drawn = index;
     }
     return *picture;
@@ -110,13 +111,13 @@ TPicture& PictureOf(int index)
 void BM_SaveSvg(benchmark::State& state)
 {
     const Case& c = kCases[state.range(1)];
-    TPicture& picture = PictureOf(static_cast<int>(state.range(1)));
+    TBitmap& picture = PictureOf(static_cast<int>(state.range(1)));
     const auto threads = static_cast<unsigned>(state.range(0));
     svg::SetLayerThreads(threads);
     QTemporaryDir dir;
     const QString svg = dir.filePath("bild.svg"), png = dir.filePath("bild.png");
     for (auto _ : state)
-        picture.SaveToFile(svg.toStdString());
+        SavePicture(picture, svg.toStdString());
     // Every thread count should write the bytes of the first one measured:
     // 1 where it does.
     static int firstCase = -1;
@@ -129,7 +130,7 @@ void BM_SaveSvg(benchmark::State& state)
         firstBytes = bytes;
     }
     state.counters["same_bytes"] = bytes == firstBytes ? 1 : 0;
-    picture.SaveToFile(png.toStdString());
+    SavePicture(picture, png.toStdString());
     const double svgKb = static_cast<double>(QFileInfo(svg).size()) / 1024.0;
     state.counters["svg_kB"] = svgKb;
     state.counters["svg_per_png"] = svgKb * 1024.0 / static_cast<double>(QFileInfo(png).size());
@@ -155,7 +156,7 @@ void BM_SaveSvg(benchmark::State& state)
     state.counters["pen_up"] = all.PenUp;
     // What the pen may cross: the curves' covered parts and jumps.
     double allowed = 0;
-    for (double a : curvesteps::PenUpAllowances(picture.Bitmap()))
+    for (double a : curvesteps::PenUpAllowances(picture))
         allowed += a;
     state.counters["pen_up_allowed"] = allowed;
     state.counters["layer_pen_up"] = mostUp.PenUp;
