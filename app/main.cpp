@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "MainForm.h"
+#include "SaveFile.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     char fallbackName[] = "rollbild";
     char* programName[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int programNameCount = 1;
+    IgnoreFileSizeSignal();  // a save past ulimit -f fails with its message
     TApplication application(programNameCount, programName);  // the runtime and the toolkit
     RequireDerivedFormResource = true;
     Application->SetScaled(true);
