@@ -92,9 +92,13 @@ std::string CarryOverAccess(int oldFile, const struct stat& old, int newFile)
     const bool groupKept = CarryOverOwner(old, newFile);
     bool noAcls = false;
     std::string why = CarryOverAcl(oldFile, groupKept, newFile, noAcls);
-    // The permission bits alone, without set-user-ID and the like.
+    // The permission bits alone, without set-user-ID and the like. A
+    // filesystem that refuses them (FAT refuses bits other than those of
+    // its mount, network filesystems without permissions any) keeps the new
+    // file as it was made: private, or with the bits that filesystem gives
+    // every file.
     const mode_t bits = old.st_mode & (groupKept ? 0777 : 0707);
-    if (why.empty() && noAcls && ::fchmod(newFile, bits) != 0)
+    if (why.empty() && noAcls && ::fchmod(newFile, bits) != 0 && errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
         why = Why("cannot set the permissions");
     if (why.empty())
         why = CarryOverUserAttributes(oldFile, newFile);

@@ -57,10 +57,11 @@ void SaverTest::SetUp()
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
         const QString disk = QFileInfo(dir.path()).canonicalFilePath() + "/disk";
         ASSERT_TRUE(QDir().mkpath(disk));
-        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                          "size=512m,mode=0755"),
+        const std::string type = Filesystem();
+        ASSERT_EQ(::mount(type.c_str(), QFile::encodeName(disk).constData(), type.c_str(), MS_NOSUID | MS_NODEV,
+                          type == "tmpfs" ? "size=512m,mode=0755" : "mode=0755"),
                   0)
-            << std::strerror(errno);
+            << type << ": " << std::strerror(errno);
         mounted = true;
         folder = disk + "/bilder";
         ASSERT_TRUE(QDir().mkpath(folder));

@@ -44,6 +44,9 @@ protected:
     // Whether the test runs as root, with a mount namespace of its own, and
     // so can set up other users.
     static bool AsRoot();
+    // The filesystem the folder is on, as root: "tmpfs", or "ramfs", which
+    // has neither ACLs nor extended attributes.
+    virtual const char* Filesystem() const { return "tmpfs"; }
 
     // Starts the program in the folder, as the saver (or as root) with the
     // umask given, and waits for its first picture.

@@ -79,7 +79,10 @@ std::string ToolLines(const QString& tool, const QStringList& arguments, bool so
     return lines.join('\n').toStdString();
 }
 
-std::string Acl(const QString& path) { return ToolLines("getfacl", {"--omit-header", "--numeric", "--absolute-names", path}); }
+std::string Acl(const QString& path)
+{
+    return ToolLines("getfacl", {"--omit-header", "--numeric", "--absolute-names", path});
+}
 
 std::string UserAttributes(const QString& path)
 {
@@ -90,6 +93,7 @@ const char* const kAttributes = "user.xdg.comment=\"Rosette\"\nuser.xdg.origin.u
 
 struct AccessCase {
     const char* Name;
+    const char* Filesystem;  // tmpfs, or ramfs, which has no ACLs nor extended attributes
     // The old file: its owner, group, mode and the entries setfacl adds to
     // its ACL; no old file where Mode is 0.
     uid_t Owner;
@@ -109,7 +113,11 @@ struct AccessCase {
 
 void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.Name; }
 
-class SaveAccessTest : public SaverTest, public ::testing::WithParamInterface<AccessCase> {};
+class SaveAccessTest : public SaverTest, public ::testing::WithParamInterface<AccessCase> {
+protected:
+    const char* Filesystem() const override { return GetParam().Filesystem; }
+    bool HasAttributes() const { return std::string(GetParam().Filesystem) == "tmpfs"; }
+};
 
 }  // namespace
 
@@ -127,10 +135,13 @@ TEST_P(SaveAccessTest, TheNewFileHasTheOldOnesAccess)
         if (*c.AclEntries) {
             ASSERT_EQ(QProcess::execute("setfacl", {"-m", c.AclEntries, path}), 0);
         }
-        ASSERT_EQ(QProcess::execute("setfattr", {"-n", "user.xdg.comment", "-v", "Rosette", path}), 0);
-        ASSERT_EQ(QProcess::execute("setfattr", {"-n", "user.xdg.origin.url", "-v", "https://example.org/rosette", path}),
-                  0);
-        ASSERT_EQ(UserAttributes(path), kAttributes);
+        if (HasAttributes()) {
+            ASSERT_EQ(QProcess::execute("setfattr", {"-n", "user.xdg.comment", "-v", "Rosette", path}), 0);
+            ASSERT_EQ(
+                QProcess::execute("setfattr", {"-n", "user.xdg.origin.url", "-v", "https://example.org/rosette", path}),
+                0);
+            ASSERT_EQ(UserAttributes(path), kAttributes);
+        }
     }
     ASSERT_EQ(Readers(path), c.ReadersBefore);
 
@@ -143,7 +154,7 @@ TEST_P(SaveAccessTest, TheNewFileHasTheOldOnesAccess)
     EXPECT_EQ(saved.st_gid, c.NewGroup);
     EXPECT_EQ(saved.st_mode & 07777, c.NewMode) << std::oct << (saved.st_mode & 07777);
     EXPECT_EQ(Acl(path), c.NewAcl);
-    EXPECT_EQ(UserAttributes(path), c.Mode != 0 ? kAttributes : "");
+    EXPECT_EQ(UserAttributes(path), c.Mode != 0 && HasAttributes() ? kAttributes : "");
     EXPECT_EQ(Readers(path), c.ReadersAfter);
     EXPECT_EQ(Entries(), QStringList{"bild.png"});
 }
@@ -152,32 +163,42 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SaveAccessTest,
     ::testing::Values(
         // Other users may read, the file's group may not.
-        AccessCase{"ModeKept", kSaver, kUsers, 0604, "", "saver bob dave erin frank", false, 022,
+        AccessCase{"ModeKept", "tmpfs", kSaver, kUsers, 0604, "", "saver bob dave erin frank", false, 022,
                    kSaver, kUsers, 0604, "user::rw-\ngroup::---\nother::r--", "saver bob dave erin frank"},
         // A private picture shared with bob.
-        AccessCase{"AclGrantsOneUser", kSaver, kUsers, 0600, "u:2001:r", "saver bob", false, 022,
+        AccessCase{"AclGrantsOneUser", "tmpfs", kSaver, kUsers, 0600, "u:2001:r", "saver bob", false, 022,
                    kSaver, kUsers, 0640, "user::rw-\nuser:2001:r--\ngroup::---\nmask::r--\nother::---", "saver bob"},
         // A picture everyone may read but bob.
-        AccessCase{"AclDeniesOneUser", kSaver, kUsers, 0644, "u:2001:-", "saver carol dave erin frank", false, 022,
-                   kSaver, kUsers, 0644, "user::rw-\nuser:2001:---\ngroup::r--\nmask::r--\nother::r--",
+        AccessCase{"AclDeniesOneUser", "tmpfs", kSaver, kUsers, 0644, "u:2001:-", "saver carol dave erin frank", false,
+                   022, kSaver, kUsers, 0644, "user::rw-\nuser:2001:---\ngroup::r--\nmask::r--\nother::r--",
                    "saver carol dave erin frank"},
         // Of "photos", which the saver is a member of, whose primary
         // group is "users".
-        AccessCase{"GroupOfTheSaver", kSaver, kPhotos, 0640, "", "saver dave", false, 022,
+        AccessCase{"GroupOfTheSaver", "tmpfs", kSaver, kPhotos, 0640, "", "saver dave", false, 022,
                    kSaver, kPhotos, 0640, "user::rw-\ngroup::r--\nother::---", "saver dave"},
         // Of "others", which the saver is not a member of: the new file's
         // group ("users") gets nothing, and the members of "others" lose
         // their access.
-        AccessCase{"GroupNotTheSavers", kSaver, kOthers, 0640, "", "saver erin", false, 022,
+        AccessCase{"GroupNotTheSavers", "tmpfs", kSaver, kOthers, 0640, "", "saver erin", false, 022,
                    kSaver, kUsers, 0600, "user::rw-\ngroup::---\nother::---", "saver"},
         // The same with named entries, which keep their rights.
-        AccessCase{"GroupNotTheSaversWithAcl", kSaver, kOthers, 0640, "u:2001:r,g:2100:r", "saver bob dave erin", false,
-                   022, kSaver, kUsers, 0640,
+        AccessCase{"GroupNotTheSaversWithAcl", "tmpfs", kSaver, kOthers, 0640, "u:2001:r,g:2100:r",
+                   "saver bob dave erin", false, 022, kSaver, kUsers, 0640,
                    "user::rw-\nuser:2001:r--\ngroup::---\ngroup:2100:r--\nmask::r--\nother::---", "saver bob dave"},
+        // Bob's picture that the saver may write (as one of "users"): the
+        // saver cannot give the new file to bob and owns it.
+        AccessCase{"OwnerNotTheSaver", "tmpfs", kBob, kUsers, 0664, "", "saver bob carol dave erin frank", false, 022,
+                   kSaver, kUsers, 0664, "user::rw-\ngroup::rw-\nother::r--", "saver bob carol dave erin frank"},
         // Saved by root, bob's picture stays his.
-        AccessCase{"RootKeepsTheOwner", kBob, kPhotos, 0640, "", "saver bob dave", true, 022,
+        AccessCase{"RootKeepsTheOwner", "tmpfs", kBob, kPhotos, 0640, "", "saver bob dave", true, 022,
                    kBob, kPhotos, 0640, "user::rw-\ngroup::r--\nother::---", "saver bob dave"},
         // A new name: the saver's umask, its primary group.
-        AccessCase{"NewFileTakesTheUmask", 0, 0, 0, "", "", false, 027,
-                   kSaver, kUsers, 0640, "user::rw-\ngroup::r--\nother::---", "saver carol"}),
+        AccessCase{"NewFileTakesTheUmask", "tmpfs", 0, 0, 0, "", "", false, 027,
+                   kSaver, kUsers, 0640, "user::rw-\ngroup::r--\nother::---", "saver carol"},
+        // Where the filesystem has neither ACLs nor extended attributes,
+        // the permission bits are kept, and the group as above.
+        AccessCase{"ModeKeptWithoutAcls", "ramfs", kSaver, kPhotos, 0604, "", "saver bob carol erin frank", false, 022,
+                   kSaver, kPhotos, 0604, "user::rw-\ngroup::---\nother::r--", "saver bob carol erin frank"},
+        AccessCase{"GroupNotTheSaversWithoutAcls", "ramfs", kSaver, kOthers, 0640, "", "saver erin", false, 022,
+                   kSaver, kUsers, 0600, "user::rw-\ngroup::---\nother::---", "saver"}),
     [](const auto& info) { return std::string(info.param.Name); });

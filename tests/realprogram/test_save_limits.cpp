@@ -77,13 +77,25 @@ namespace {
 
 enum class Target { Fifo, DeviceNode, LinkToADeviceNode };
 
-class NotARegularFileTest : public SaverTest, public ::testing::WithParamInterface<Target> {};
+const char* NameOf(Target target)
+{
+    switch (target) {
+    case Target::Fifo: return "Fifo";
+    case Target::DeviceNode: return "DeviceNode";
+    case Target::LinkToADeviceNode: return "LinkToADeviceNode";
+    }
+    return "";
+}
+
+void PrintTo(Target target, std::ostream* out) { *out << NameOf(target); }
+
+class SaveTargetTest : public SaverTest, public ::testing::WithParamInterface<Target> {};
 
 }  // namespace
 
 // A FIFO (as the saver) and a device node (as root, what /dev/null is),
 // and a link to one: the message, and the target as it was.
-TEST_P(NotARegularFileTest, EndsInTheMessageAndIsLeftAsItIs)
+TEST_P(SaveTargetTest, NotARegularFileEndsInTheMessageAndIsLeftAsItIs)
 {
     const bool device = GetParam() != Target::Fifo;
     if (device && !AsRoot())
@@ -118,13 +130,6 @@ TEST_P(NotARegularFileTest, EndsInTheMessageAndIsLeftAsItIs)
     EXPECT_TRUE(ProgramRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, NotARegularFileTest,
+INSTANTIATE_TEST_SUITE_P(Targets, SaveTargetTest,
                          ::testing::Values(Target::Fifo, Target::DeviceNode, Target::LinkToADeviceNode),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Target::Fifo: return std::string("Fifo");
-                             case Target::DeviceNode: return std::string("DeviceNode");
-                             case Target::LinkToADeviceNode: return std::string("LinkToADeviceNode");
-                             }
-                             return std::string();
-                         });
+                         [](const auto& info) { return std::string(NameOf(info.param)); });

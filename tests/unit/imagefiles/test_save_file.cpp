@@ -30,6 +30,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,4 +242,48 @@ TEST(SaveFileNames, TheLongestNameIsSavedTwice)
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       QStringList{name});
         }
+}
+
+// On a filesystem without extended attributes (so without ACLs: FAT, for
+// one) the save goes on and keeps the old file's permission bits.
+TEST(SaveFileAccess, WithoutExtendedAttributesTheModeIsKept)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter is written for x86-64";
+#endif
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("bild.png");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older file\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::vector<long> attributeCalls = {SYS_getxattr,  SYS_lgetxattr, SYS_fgetxattr,
+                                                  SYS_listxattr, SYS_llistxattr, SYS_flistxattr,
+                                                  SYS_setxattr,  SYS_lsetxattr, SYS_fsetxattr};
+        if (!FailCalls(attributeCalls, false, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)))
+            _exit(2);
+        TPicture picture;
+        picture.Bitmap().SetSize(64, 48);
+        try {
+            picture.SaveToFile(path.toStdString());
+        } catch (const std::exception&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+    struct stat saved {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, 0604u);
+    EXPECT_FALSE(QImage(path).isNull());
 }

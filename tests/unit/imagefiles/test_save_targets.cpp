@@ -4,7 +4,7 @@
 // symbolic link leads to: a FIFO, a socket or a device node as the target,
 // or a link to one, raises and is left as it is, and nothing is added
 // beside it. A FIFO is never opened, so the save does not wait for a
-// reader.
+// reader. A file the saver may not write stays as well.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include "Graphics.h"
@@ -72,7 +74,8 @@ TEST_P(NotARegularFileTest, RaisesAndLeavesItAsItIs)
     }
     struct stat before {};
     ASSERT_EQ(::lstat(target.c_str(), &before), 0);
-    const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList entries = QDir(dir.path()).entryList(all);
 
     TPicture picture;
     picture.Bitmap().SetSize(64, 48);
@@ -83,7 +86,7 @@ TEST_P(NotARegularFileTest, RaisesAndLeavesItAsItIs)
     EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_rdev, before.st_rdev);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
+    EXPECT_EQ(QDir(dir.path()).entryList(all), entries);
     if (c.ThroughALink) {
         EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(name)), QString::fromStdString(target));
     }
@@ -98,3 +101,52 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"DeviceNode", Kind::DeviceNode, false},
                       TargetCase{"LinkToADeviceNode", Kind::DeviceNode, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A read-only file in a folder the saver may write: the save raises and
+// the file keeps every byte. Root may write any file, so the save runs as
+// nobody there.
+TEST(SaveTargets, AFileTheSaverMayNotWriteStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray path = folder + "/bild.png";
+    const QByteArray old("an older file, to keep byte for byte\n");
+    {
+        QFile f(QString::fromUtf8(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    ASSERT_EQ(::chmod(path.constData(), 0444), 0);
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(path.constData(), kNobody, kNobody), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 0: raised; 1: saved; 2: still root.
+        if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                               ::setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(2);
+        TPicture picture;
+        picture.Bitmap().SetSize(64, 48);
+        try {
+            picture.SaveToFile(path.toStdString());
+        } catch (const std::exception&) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot save as nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saved over a read-only file";
+    QFile f(QString::fromUtf8(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"bild.png"});
+}
