@@ -45,7 +45,7 @@ const QByteArray SaverTest::kOld("an older file, to keep byte for byte\n");
 SaverTest::SaverTest() = default;
 SaverTest::~SaverTest() = default;
 
-bool SaverTest::AsRoot() { return gNoMount.empty(); }
+const std::string& SaverTest::NoOtherUsers() { return gNoMount; }
 
 void SaverTest::SetUp()
 {

@@ -42,8 +42,9 @@ protected:
     void TearDown() override;
 
     // Whether the test runs as root, with a mount namespace of its own, and
-    // so can set up other users.
-    static bool AsRoot();
+    // so can set up other users; why not, where it cannot.
+    static bool AsRoot() { return NoOtherUsers().empty(); }
+    static const std::string& NoOtherUsers();
     // The filesystem the folder is on, as root: "tmpfs", or "ramfs", which
     // has neither ACLs nor extended attributes.
     virtual const char* Filesystem() const { return "tmpfs"; }

@@ -125,7 +125,7 @@ TEST_P(SaveAccessTest, TheNewFileHasTheOldOnesAccess)
 {
     const AccessCase& c = GetParam();
     if (!AsRoot())
-        GTEST_SKIP() << "root sets up the made-up users and groups (CI runs as root)";
+        GTEST_SKIP() << "the made-up users and groups need root (CI runs as root): " << NoOtherUsers();
     const QString path = Path("bild.png");
     if (c.Mode != 0) {
         WriteOld("bild.png");

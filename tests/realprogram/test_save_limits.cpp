@@ -99,7 +99,7 @@ TEST_P(SaveTargetTest, NotARegularFileEndsInTheMessageAndIsLeftAsItIs)
 {
     const bool device = GetParam() != Target::Fifo;
     if (device && !AsRoot())
-        GTEST_SKIP() << "only root makes a device node and saves as root";
+        GTEST_SKIP() << "only root makes a device node and saves as root: " << NoOtherUsers();
     const std::string target = "ziel.png";
     const QByteArray path = QFile::encodeName(Path(target));
     if (device) {
