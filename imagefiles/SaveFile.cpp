@@ -158,7 +158,6 @@ struct TSaveFile::TPlace {
     }
 };
 
-
 void SetSaveDeviceFilter(TSaveDeviceFilter filter) { DeviceFilter() = std::move(filter); }
 
 TSaveFile::TSaveFile(const std::string& fileName) : FFileName(fileName), FPlace(std::make_unique<TPlace>())

@@ -21,11 +21,12 @@
 
 namespace realprogram {
 
-QProcessEnvironment Program::DisplayEnvironment(const std::string& display, const QString& home)
+QProcessEnvironment Program::DisplayEnvironment(const std::string& display, const QString& home,
+                                               const QString& runtimeFolder)
 {
     QProcessEnvironment env = CleanEnvironment();
     FHome = home.isEmpty() ? FOwnFolder.filePath("home") : home;
-    const QString runtime = FOwnFolder.filePath("runtime");
+    const QString runtime = runtimeFolder.isEmpty() ? FOwnFolder.filePath("runtime") : runtimeFolder;
     QDir().mkpath(FHome);
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -42,11 +43,9 @@ Program::Program(const std::string& display, const QStringList& arguments, const
 
 Program::Program(const std::string& display, const QString& home, const ProgramUser& user)
 {
-    const QProcessEnvironment env = DisplayEnvironment(display, home);
-    // The runtime folder is the user's, and the way to it open.
+    const QProcessEnvironment env = DisplayEnvironment(display, home, user.RuntimeFolder);
     const gid_t primary = user.Groups.empty() ? 0 : user.Groups.front();
-    if (::chown(QFile::encodeName(env.value("XDG_RUNTIME_DIR")).constData(), user.Uid, primary) != 0 ||
-        ::chmod(QFile::encodeName(FOwnFolder.path()).constData(), 0711) != 0)
+    if (::chown(QFile::encodeName(env.value("XDG_RUNTIME_DIR")).constData(), user.Uid, primary) != 0)
         std::fprintf(stderr, "cannot hand the runtime folder to user %u: %s\n", user.Uid, std::strerror(errno));
     QStringList groups;
     for (const gid_t group : user.Groups)

@@ -19,11 +19,14 @@ class Compositor;
 class DesktopSession;
 
 // A user the program runs as, where it is not the harness's own: its id,
-// its groups (the first its primary one) and the umask it starts with.
+// its groups (the first its primary one), the umask it starts with and its
+// runtime folder (XDG_RUNTIME_DIR), which the harness makes and hands to
+// it; the user must reach it.
 struct ProgramUser {
     uid_t Uid = 0;
     std::vector<gid_t> Groups;
     mode_t Umask = 022;
+    QString RuntimeFolder;
 };
 
 class Program {
@@ -53,7 +56,8 @@ public:
 private:
     void Start(const QProcessEnvironment& env, const QStringList& command,
                QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
-    QProcessEnvironment DisplayEnvironment(const std::string& display, const QString& home);
+    QProcessEnvironment DisplayEnvironment(const std::string& display, const QString& home,
+                                           const QString& runtime = {});
 
     QTemporaryDir FOwnFolder;
     QString FHome;

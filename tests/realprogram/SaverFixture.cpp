@@ -38,11 +38,17 @@ std::string EnterMountNamespace()
 
 const std::string gNoMount = EnterMountNamespace();
 
+// The made-up users reach the folder through every folder above it.
+QString TestFolderTemplate()
+{
+    return (gNoMount.empty() ? QString("/tmp") : QDir::tempPath()) + "/rollbild-saver-XXXXXX";
+}
+
 }  // namespace
 
 const QByteArray SaverTest::kOld("an older file, to keep byte for byte\n");
 
-SaverTest::SaverTest() = default;
+SaverTest::SaverTest() : dir(TestFolderTemplate()) {}
 SaverTest::~SaverTest() = default;
 
 const std::string& SaverTest::NoOtherUsers() { return gNoMount; }
@@ -64,7 +70,9 @@ void SaverTest::SetUp()
             << type << ": " << std::strerror(errno);
         mounted = true;
         folder = disk + "/bilder";
+        runtime = disk + "/runtime";
         ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(runtime));
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kSaver, kUsers), 0);
     }
     if (auto why = display.Start())
@@ -86,7 +94,7 @@ void SaverTest::TearDown()
 void SaverTest::StartProgram(bool asRoot, mode_t umask)
 {
     if (AsRoot() && !asRoot)
-        program.emplace(display.Name(), folder, ProgramUser{kSaver, {kUsers, kPhotos}, umask});
+        program.emplace(display.Name(), folder, ProgramUser{kSaver, {kUsers, kPhotos}, umask, runtime});
     else
         program.emplace(display.Name(), QStringList{}, folder);
     ASSERT_TRUE(program->Process().waitForStarted(30000)) << "cannot start " << ROLLBILD_EXE;

@@ -5,8 +5,9 @@
 // virtual screen (Xvfb with openbox), its dialog typed into through XTest,
 // into a folder of the user's on a tmpfs (which has POSIX ACLs and user
 // extended attributes) that the test mounts in a mount namespace of its
-// own. The harness is root there (CI runs as root) and makes up the users
-// and groups by their ids alone. Where the test does not run as root, the
+// own, under /tmp (whose parents every user may pass, as those of an
+// emulated desktop's temporary folder are not). The harness is root there
+// (CI runs as root) and makes up the users and groups by their ids alone. Where the test does not run as root, the
 // program runs as the test's own user in the test's own folder, and the
 // tests that need other users skip.
 
@@ -73,7 +74,8 @@ protected:
     static const QByteArray kOld;
 
     QTemporaryDir dir;
-    QString folder;  // where the program runs and saves, the saver's own
+    QString folder;   // where the program runs and saves, the saver's own
+    QString runtime;  // the saver's runtime folder, beside it
     VirtualDisplay display;
     WindowManager manager;
     std::optional<Program> program;

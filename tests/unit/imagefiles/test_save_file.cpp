@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Killed at the rename, after the whole new file got its temporary name:
 // the old file keeps every byte, and the new one is whole under a short
-// name beside it, ".rollbild-" and six letters or digits.
+// name beside it, ".rollbild-" and six letters or digits. An unnamed file
+// saved under a new name is linked straight to it, with no rename.
 TEST(SaveFileKilled, AtTheRenameLeavesTheOldFileAndTheWholeNewOneBesideIt)
 {
 #if !defined(__x86_64__)
@@ -286,4 +287,35 @@ TEST(SaveFileAccess, WithoutExtendedAttributesTheModeIsKept)
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 07777, 0604u);
     EXPECT_FALSE(QImage(path).isNull());
+}
+
+TEST(SaveFileKilled, ANewNameHasNoRename)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter is written for x86-64";
+#endif
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("neu.png");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!FailCalls({SYS_rename, SYS_renameat, SYS_renameat2}, false, SECCOMP_RET_KILL_PROCESS))
+            _exit(2);
+        TPicture picture;
+        picture.Bitmap().SetSize(64, 48);
+        try {
+            picture.SaveToFile(path.toStdString());
+        } catch (const std::exception&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed: the save renamed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QImage(path).isNull());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"neu.png"});
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -101,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"DeviceNode", Kind::DeviceNode, false},
                       TargetCase{"LinkToADeviceNode", Kind::DeviceNode, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Through a symbolic link (relative, in a folder of its own) the save
+// replaces the regular file the link leads to; the link stays a link.
+TEST(SaveTargets, ALinkToAFileStaysAndTheFileIsReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("bilder"));
+    const QString file = dir.filePath("bilder/ziel.png");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older file\n");
+    }
+    const QString link = dir.filePath("bild.png");
+    ASSERT_EQ(::symlink("bilder/ziel.png", QFile::encodeName(link).constData()), 0);
+    TPicture picture;
+    picture.Bitmap().SetSize(64, 48);
+    picture.SaveToFile(link.toStdString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(file).absoluteFilePath());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("\x89PNG"));
+    EXPECT_EQ(QDir(dir.filePath("bilder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"ziel.png"});
+}
 
 // A read-only file in a folder the saver may write: the save raises and
 // the file keeps every byte. Root may write any file, so the save runs as
