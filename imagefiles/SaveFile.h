@@ -9,9 +9,9 @@
 // folder synced, so that a power cut just after a save keeps either the old
 // file or the whole new one. The new file has the old one's access (see
 // FileAccess.h). Its temporary name is short, so that any name the folder
-// can hold can be saved over; it has one only for the moment between the
-// link and the rename, or, where the filesystem has no unnamed files, while
-// it is written.
+// can hold can be saved over; it has one only over an existing file, for
+// the moment between the link and the rename, or, where the filesystem has
+// no unnamed files, while it is written.
 
 #include <functional>
 #include <memory>
