@@ -29,16 +29,19 @@ SAN_BUILD      = build/sanitize
 FUZZ_BUILD     = build/fuzz
 JOBS    ?= $(shell nproc)
 # What building and running the program needs (dpkg-dev: dpkg-buildflags,
-# Debian's hardening flags, which every build takes); the tests, the
-# benchmark and the fuzzers add theirs.
+# Debian's hardening flags, which every build takes; libacl1-dev and
+# libattr1-dev: a save keeps the file's ACL and extended attributes); the
+# tests (acl and attr: getfacl, setfacl, getfattr, setfattr), the benchmark
+# and the fuzzers add theirs.
 RUN_PACKAGES     = cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
-                   libsleef-dev libspng-dev libjpeg62-turbo-dev libtiff-dev libxcb1-dev dpkg-dev
+                   libsleef-dev libspng-dev libjpeg62-turbo-dev libtiff-dev libxcb1-dev dpkg-dev \
+                   libacl1-dev libattr1-dev
 PACKAGE_PACKAGES = $(RUN_PACKAGES) file
 TEST_PACKAGES    = $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb libx11-dev libxtst-dev python3 \
                    openbox desktop-file-utils appstream lintian man-db python3-debian imagemagick \
                    weston qt6-wayland libweston-10-dev gcc pngcheck libtiff-tools libjpeg-turbo-progs jpeginfo \
                    xpmutils dbus-daemon dbus-bin dbus-x11 at-spi2-core qt6-gtk-platformtheme x11-utils \
-                   librsvg2-bin qt6-svg-dev gdb inkscape libxml2-utils
+                   librsvg2-bin qt6-svg-dev gdb inkscape libxml2-utils acl attr
 BENCH_PACKAGES = $(RUN_PACKAGES) libbenchmark-dev xvfb libx11-dev libxtst-dev imagemagick time
 FUZZ_PACKAGES  = $(RUN_PACKAGES) clang-14 libclang-rt-14-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

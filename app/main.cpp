@@ -3,6 +3,7 @@
 // Rollbild: draws rolling-circle curves.
 
 #include "MainWindow.h"
+#include "SaveFile.h"
 #include "ToolkitStart.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     char fallbackName[] = "rollbild";
     char* programName[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int programNameCount = 1;
+    IgnoreFileSizeSignal();  // a save past ulimit -f fails with its message
     ToolkitStart toolkit(programNameCount, programName, ROLLBILD_APP_ID);
     if (!toolkit.started())
         return 1;

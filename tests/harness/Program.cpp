@@ -8,25 +8,61 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace realprogram {
 
-Program::Program(const std::string& display, const QStringList& arguments, const QString& home)
+QProcessEnvironment Program::DisplayEnvironment(const std::string& display, const QString& home,
+                                               const QString& runtimeFolder)
 {
     QProcessEnvironment env = CleanEnvironment();
     FHome = home.isEmpty() ? FOwnFolder.filePath("home") : home;
-    const QString runtime = FOwnFolder.filePath("runtime");
+    const QString runtime = runtimeFolder.isEmpty() ? FOwnFolder.filePath("runtime") : runtimeFolder;
     QDir().mkpath(FHome);
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert("HOME", FHome);
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("DISPLAY", QString::fromStdString(display));
-    Start(env, QStringList{ROLLBILD_EXE} + arguments);
+    return env;
+}
+
+Program::Program(const std::string& display, const QStringList& arguments, const QString& home)
+{
+    Start(DisplayEnvironment(display, home), QStringList{ROLLBILD_EXE} + arguments);
+}
+
+Program::Program(const std::string& display, const QString& home, const ProgramUser& user)
+{
+    const QProcessEnvironment env = DisplayEnvironment(display, home, user.RuntimeFolder);
+    const gid_t primary = user.Groups.empty() ? 0 : user.Groups.front();
+    if (::chown(QFile::encodeName(env.value("XDG_RUNTIME_DIR")).constData(), user.Uid, primary) != 0)
+        std::fprintf(stderr, "cannot hand the runtime folder to user %u: %s\n", user.Uid, std::strerror(errno));
+    QStringList groups;
+    for (const gid_t group : user.Groups)
+        groups << QString::number(group);
+    // setpriv sets the parent-death signal again after the change of user,
+    // which clears it; the umask comes from the harness's side of the start.
+    const QStringList command{"setpriv", "--reuid=" + QString::number(user.Uid), "--regid=" + QString::number(primary),
+                              "--groups=" + groups.join(','), "--pdeathsig=TERM", "--", ROLLBILD_EXE};
+    FProcess.setProcessEnvironment(env);
+    FProcess.setWorkingDirectory(FHome);
+    FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    const mode_t mask = user.Umask;
+    FProcess.setChildProcessModifier([mask] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::umask(mask);
+    });
+    FProcess.start(command.front(), command.mid(1));
 }
 
 Program::Program(const DesktopSession& session, const QStringList& arguments) : FHome(session.Home())

@@ -9,11 +9,25 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace realprogram {
 
 class Compositor;
 class DesktopSession;
+
+// A user the program runs as, where it is not the harness's own: its id,
+// its groups (the first its primary one), the umask it starts with and its
+// runtime folder (XDG_RUNTIME_DIR), which the harness makes and hands to
+// it; the user must reach it.
+struct ProgramUser {
+    uid_t Uid = 0;
+    std::vector<gid_t> Groups;
+    mode_t Umask = 022;
+    QString RuntimeFolder;
+};
 
 class Program {
 public:
@@ -21,6 +35,10 @@ public:
     // fresh one), which is also the folder it runs in, a runtime folder of
     // its own and no session bus: a login without a desktop session.
     explicit Program(const std::string& display, const QStringList& arguments = {}, const QString& home = {});
+    // On the given display as that user (the harness is root and changes
+    // to it through setpriv, as a login does), with the given folder, which
+    // the user may write, as its home and the folder it runs in.
+    Program(const std::string& display, const QString& home, const ProgramUser& user);
     // In an emulated desktop session, in the session's home.
     explicit Program(const DesktopSession& session, const QStringList& arguments = {});
     // A client of the compositor, with a home of its own and the variables
@@ -38,6 +56,8 @@ public:
 private:
     void Start(const QProcessEnvironment& env, const QStringList& command,
                QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    QProcessEnvironment DisplayEnvironment(const std::string& display, const QString& home,
+                                           const QString& runtime = {});
 
     QTemporaryDir FOwnFolder;
     QString FHome;

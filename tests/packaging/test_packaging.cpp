@@ -195,8 +195,8 @@ TEST(PackageTest, HoldsTheFilesFieldsAndTimesAndPassesLintian)
 
     const std::vector<std::string> depends = DependedPackages(fields["Depends"]);
     for (const char* needed : {"qt6-image-formats-plugins", "qt6-translations-l10n", "libqt6widgets6", "libqt6gui6",
-                               "libqt6core6", "libspng0", "libjpeg62-turbo", "libtiff6", "libc6",
-                               "libstdc++6"}) {
+                               "libqt6core6", "libspng0", "libjpeg62-turbo", "libtiff6", "libacl1", "libattr1",
+                               "libc6", "libstdc++6"}) {
         EXPECT_EQ(std::count(depends.begin(), depends.end(), needed), 1)
             << needed << " missing from Depends: " << fields["Depends"];
     }
