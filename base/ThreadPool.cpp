@@ -2,55 +2,76 @@
 
 #include "ThreadPool.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 #include <signal.h>
 
 namespace rt {
 
-// One thread of the pool: it sleeps until a team hands it a job.
-struct TPoolWorker {
-    std::atomic<std::uint32_t> Wakes{0};  // raised once for each job handed over
-    TThreadTeam* Team = nullptr;          // set before Wakes is raised
-    size_t Index = 0;                     // its place in the team
-
-    void Loop();
+// A job as the pool holds it while it is open.
+struct TPoolJob {
+    std::function<void()> Run;
+    unsigned Wanted = 0;  // threads that may still start on it
+    unsigned Inside = 0;  // threads running it now
+    bool Closed = false;
+    std::condition_variable Left;  // the last thread inside has left a closed job
+    std::exception_ptr FirstError;
+    bool Raised = false;
 };
 
 namespace {
+
+// One thread of the pool: it sleeps until there is a job to help with.
+struct TWorker {
+    std::atomic<std::uint32_t> Wakes{0};  // raised once for each wake
+};
 
 class TPool {
 public:
     TPool() { pthread_atfork(&TPool::Prepare, &TPool::Parent, &TPool::Child); }
 
-    // Up to n idle workers, starting threads where there are too few.
-    std::vector<TPoolWorker*> Take(unsigned n)
+    // The process's pool, never destroyed: its threads may sleep on to the
+    // end of the process, and nothing at exit waits for them.
+    static TPool& Instance()
     {
-        std::vector<TPoolWorker*> taken;
-        if (n == 0)
-            return taken;
-        const std::lock_guard<std::mutex> lock(FMutex);
-        while (taken.size() < n && !FIdle.empty()) {
-            taken.push_back(FIdle.back());
-            FIdle.pop_back();
-        }
-        while (taken.size() < n) {
-            TPoolWorker* worker = Start();
-            if (!worker)
-                break;  // the threads there are do the work
-            taken.push_back(worker);
-        }
-        return taken;
+        static TPool* const pool = new TPool;
+        return *pool;
     }
 
-    void GiveBack(TPoolWorker* worker)
+    void Open(const std::shared_ptr<TPoolJob>& job)
     {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FIdle.push_back(worker);
+        std::vector<TWorker*> wake;
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FOpen.push_back(job);
+            // Threads the pool lacks for the job are started; where one
+            // cannot be, the job goes on with the threads there are.
+            while (FAll.size() < job->Wanted && Start()) {
+            }
+            // One woken here, two more by each that starts on the job, so
+            // that this thread makes a system call or two, not one per thread.
+            TakeSleepers(2, wake);
+        }
+        WakeAll(wake);
+    }
+
+    void Close(TPoolJob& job)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        job.Closed = true;
+        job.Wanted = 0;
+        FOpen.erase(std::remove_if(FOpen.begin(), FOpen.end(), [&](const auto& j) { return j.get() == &job; }),
+                    FOpen.end());
+        job.Left.wait(lock, [&] { return job.Inside == 0; });
     }
 
     unsigned Started()
@@ -60,27 +81,91 @@ public:
     }
 
 private:
-    // A new thread, or nullptr where none can be started. It takes no
-    // signal: those go to the threads the program started itself.
-    TPoolWorker* Start()
+    void Loop(TWorker* self)
     {
-        auto* worker = new TPoolWorker;
+        std::unique_lock<std::mutex> lock(FMutex);
+        --FWaking;  // started as if woken
+        for (;;) {
+            std::shared_ptr<TPoolJob> job;
+            for (const auto& open : FOpen)
+                if (open->Wanted > 0) {
+                    job = open;
+                    break;
+                }
+            if (!job) {
+                FSleeping.push_back(self);
+                const std::uint32_t seen = self->Wakes.load(std::memory_order_relaxed);
+                lock.unlock();
+                self->Wakes.wait(seen, std::memory_order_acquire);
+                lock.lock();
+                --FWaking;
+                continue;
+            }
+            --job->Wanted;
+            ++job->Inside;
+            std::vector<TWorker*> wake;
+            TakeSleepers(2, wake);
+            lock.unlock();
+            WakeAll(wake);
+            std::exception_ptr error;
+            try {
+                job->Run();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            if (error && !job->FirstError)
+                job->FirstError = error;
+            if (--job->Inside == 0 && job->Closed)
+                job->Left.notify_all();
+        }
+    }
+
+    // Up to `most` sleeping threads, for places that no woken one will take.
+    void TakeSleepers(unsigned most, std::vector<TWorker*>& out)
+    {
+        unsigned places = 0;
+        for (const auto& job : FOpen)
+            places += job->Wanted;
+        const unsigned needed = places > FWaking ? places - FWaking : 0;
+        const auto n = std::min<size_t>({most, needed, FSleeping.size()});
+        for (size_t i = 0; i < n; ++i) {
+            out.push_back(FSleeping.back());
+            FSleeping.pop_back();
+        }
+        FWaking += static_cast<unsigned>(n);
+    }
+
+    static void WakeAll(const std::vector<TWorker*>& workers)
+    {
+        for (TWorker* w : workers) {
+            w->Wakes.fetch_add(1, std::memory_order_release);
+            w->Wakes.notify_one();
+        }
+    }
+
+    // A new thread, false where none can be started. It takes no signal:
+    // those go to the threads the program started itself.
+    bool Start()
+    {
+        auto* worker = new TWorker;
         sigset_t all, before;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &before);
         bool started = false;
         try {
-            std::thread(&TPoolWorker::Loop, worker).detach();
+            std::thread(&TPool::Loop, this, worker).detach();
             started = true;
         } catch (const std::system_error&) {
         }
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (!started) {
             delete worker;
-            return nullptr;
+            return false;
         }
         FAll.push_back(worker);
-        return worker;
+        ++FWaking;
+        return true;
     }
 
     // A child of fork has only the thread that forked: the workers stay
@@ -90,97 +175,50 @@ private:
     static void Child()
     {
         TPool& pool = Instance();
-        pool.FIdle.clear();
-        for (TPoolWorker* worker : pool.FAll)
+        for (TWorker* worker : pool.FAll)
             pool.FLeftBehind.push_back(worker);  // still reachable, so no leak is reported
         pool.FAll.clear();
+        pool.FSleeping.clear();
+        pool.FOpen.clear();
+        pool.FWaking = 0;
         pool.FMutex.unlock();
     }
 
-public:
-    // The process's pool, never destroyed: its threads may sleep on to the
-    // end of the process, and nothing at exit waits for them.
-    static TPool& Instance()
-    {
-        static TPool* const pool = new TPool;
-        return *pool;
-    }
-
-private:
     std::mutex FMutex;
-    std::vector<TPoolWorker*> FIdle;
-    std::vector<TPoolWorker*> FAll;
-    std::vector<TPoolWorker*> FLeftBehind;
+    std::vector<std::shared_ptr<TPoolJob>> FOpen;
+    std::vector<TWorker*> FSleeping;
+    std::vector<TWorker*> FAll;
+    std::vector<TWorker*> FLeftBehind;
+    unsigned FWaking = 0;  // woken (or started) and not yet looking for a job
 };
 
 }  // namespace
 
-void TPoolWorker::Loop()
+TThreadTeam::TThreadTeam(unsigned helpers, std::function<void()> job)
 {
-    std::uint32_t seen = 0;
-    for (;;) {
-        Wakes.wait(seen, std::memory_order_acquire);
-        seen = Wakes.load(std::memory_order_acquire);
-        TThreadTeam* team = Team;
-        team->Run(Index);
-        // Back among the idle ones before the team hears of the end, so that
-        // a job the caller starts next finds it there.
-        TPool::Instance().GiveBack(this);
-        const std::lock_guard<std::mutex> lock(team->FMutex);
-        if (--team->FRunning == 0)
-            team->FDone.notify_all();
-    }
-}
-
-TThreadTeam::TThreadTeam(unsigned helpers, std::function<void()> job) : FJob(std::move(job))
-{
-    FTeam = TPool::Instance().Take(helpers);
-    FRunning = FTeam.size();
-    for (size_t i = 0; i < FTeam.size(); ++i) {
-        FTeam[i]->Team = this;
-        FTeam[i]->Index = i;
-    }
-    // The caller wakes one; each woken thread wakes two more (see Run), so
-    // that the caller makes one system call, not one per thread.
-    Wake(0);
+    if (helpers == 0)
+        return;
+    FJob = std::make_shared<TPoolJob>();
+    FJob->Run = std::move(job);
+    FJob->Wanted = helpers;
+    TPool::Instance().Open(FJob);
 }
 
 TThreadTeam::~TThreadTeam()
 {
-    std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [this] { return FRunning == 0; });
-}
-
-void TThreadTeam::Wake(size_t index)
-{
-    if (index >= FTeam.size())
-        return;
-    FTeam[index]->Wakes.fetch_add(1, std::memory_order_release);
-    FTeam[index]->Wakes.notify_one();
-}
-
-void TThreadTeam::Run(size_t index)
-{
-    Wake(2 * index + 1);
-    Wake(2 * index + 2);
-    try {
-        FJob();
-    } catch (...) {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        if (!FFirstError)
-            FFirstError = std::current_exception();
-    }
+    if (FJob)
+        TPool::Instance().Close(*FJob);
 }
 
 void TThreadTeam::Wait()
 {
-    std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [this] { return FRunning == 0; });
-    if (FFirstError && !FWaited) {
-        FWaited = true;
-        std::rethrow_exception(FFirstError);
+    if (!FJob)
+        return;
+    TPool::Instance().Close(*FJob);
+    if (FJob->FirstError && !FJob->Raised) {
+        FJob->Raised = true;
+        std::rethrow_exception(FJob->FirstError);
     }
-    FWaited = true;
 }
 
 void RunOnThreads(unsigned threads, const std::function<void()>& job)

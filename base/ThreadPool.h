@@ -14,50 +14,36 @@
 // cannot be started: libgomp and oneTBB abort, and a pool whose threads
 // are all made in its constructor fails as a whole.
 
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <condition_variable>
-#include <vector>
+#include <memory>
 
 namespace rt {
 
-struct TPoolWorker;
+struct TPoolJob;
 
 // A job on some of the pool's threads, beside the thread that made it.
 class TThreadTeam {
 public:
-    // Up to `helpers` of the pool's threads each call job() once, starting
-    // now; the pool starts threads up to that count where it has fewer.
+    // Up to `helpers` of the pool's threads each call job() once, from now
+    // on; the pool starts threads up to that count where it has fewer.
     TThreadTeam(unsigned helpers, std::function<void()> job);
-    // Waits for every call, as Wait does, but keeps any exception.
+    // Closes the job, as Wait does, but keeps any exception.
     ~TThreadTeam();
     TThreadTeam(const TThreadTeam&) = delete;
     TThreadTeam& operator=(const TThreadTeam&) = delete;
 
-    // How many of the pool's threads took the job: 0 where none could be had.
-    unsigned Helpers() const { return static_cast<unsigned>(FTeam.size()); }
-    // Returns when every call has returned; the first exception a call
-    // raised is raised again here.
+    // Closes the job: a thread that has not yet started on it never will,
+    // and this returns once every call that started has returned; the
+    // first exception a call raised is raised again here.
     void Wait();
 
 private:
-    friend struct TPoolWorker;
-    void Wake(size_t index);
-    void Run(size_t index);
-
-    std::function<void()> FJob;
-    std::vector<TPoolWorker*> FTeam;
-    std::mutex FMutex;
-    std::condition_variable FDone;
-    size_t FRunning = 0;
-    std::exception_ptr FFirstError;
-    bool FWaited = false;
+    std::shared_ptr<TPoolJob> FJob;
 };
 
 // job() on the calling thread and on up to threads - 1 of the pool's, each
-// once; returns when every call has returned, raising again the first
-// exception any of them raised.
+// once at most; returns when every call has returned, raising again the
+// first exception any of them raised.
 void RunOnThreads(unsigned threads, const std::function<void()>& job);
 
 // The threads the pool has started so far, for tests.
