@@ -12,7 +12,7 @@
 #include "ColorSchedule.h"
 #include "CurveRecord.h"
 #include "Graphics.h"
-#include "Tracer.h"
+#include "TracerHost.h"
 
 namespace trace {
 
