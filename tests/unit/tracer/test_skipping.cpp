@@ -21,6 +21,7 @@ struct SkipCase {
     const char* CountText;
     std::int64_t StepLimit;  // -1: to the end of t
     bool Plots;              // the picture shows some of it
+    std::int32_t Dx = 0, Dy = 0;  // the curve's origin from the picture's centre
 };
 
 constexpr double kWrap = 4294967296.0;
@@ -54,6 +55,24 @@ const SkipCase kCases[] = {
     // step: thousands of steps on the picture, then ever farther off.
     {"on the picture for a stretch, then off for long", {4294967336.0, 50, 10}, 0, "4", 3000000, true},
     {"many colour changes, fixed colour", {1000, 2.2, 2.2}, 0, "5000", 3000000, true},
+    // Where the bound is tight: at t = pi (step 3142) both terms' velocities
+    // point the same way, so the point runs at the bound's speed, 100 pixels
+    // a step; it comes straight down at the picture's top edge (or 20 pixels
+    // a step at the second), the step before it 40 (13) rows above the edge.
+    // Leaving out the step after a stretch's end loses its pixel; a bound
+    // that halves either term leaves out the whole crossing.
+    {"runs at the bound's speed straight at the edge", {5e7, 5e4, 5e4}, 0, "4", 23142, true, -49899754, -157144},
+    {"runs at the bound's speed straight at the edge, more slowly", {2e7, 2e4, 2e4}, 0, "4", 23142, true, -19959902,
+     -63093},
+    {"runs at the bound's speed straight at the edge, a larger wheel term", {5e7, 3e4, 6e4}, 0, "4", 23142, true,
+     -49909911, -94484},
+    // The same 2^32 pixels to the right: only the wrapped copy is reached.
+    {"runs at the bound's speed straight at a wrapped copy", {kWrap + 1e5, 5e4, 5e4}, 0, "4", 23142, true, 3, -157455},
+    // An ellipse whose start point moves at the bound's speed (d < 0 makes
+    // both terms point the same way at t = 0), 20,000 pixels left of the
+    // picture: its first step back on the start pixel (169,647) ends the
+    // pass, and leaving it out runs the pass on to the next return.
+    {"comes back to its start pixel at the bound's speed", {6e4, 3e4, -3e4}, 0, "4", 2000000, false, -20000, 0},
 };
 
 }  // namespace
@@ -77,7 +96,7 @@ protected:
         host.KindIndex = c.Kind;
         host.CountText = c.CountText;
         Result res;
-        res.Error = Draw(c.Text, batched, c.StepLimit);
+        res.Error = Draw(c.Text, batched, c.StepLimit, c.Dx, c.Dy);
         res.Picture = PictureCopy::Of(picture);
         res.Steps[0] = stats.Steps[0];
         res.Steps[1] = stats.Steps[1];
