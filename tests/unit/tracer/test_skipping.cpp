@@ -10,7 +10,10 @@
 #include "SvgWriter.h"
 
 #include <cstdint>
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,4 +184,78 @@ TEST(SkipAheadTest, CurvesWhoseStepsCouldFaultAreNeverLeftOut)
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(trace::TSkipAhead(c.Curve, true, 100, 100).Usable(), c.Usable);
     }
+}
+
+namespace {
+
+// The steps a replay hands over, as a layer sees them in its region: a
+// step outside it as a break, breaks after breaks as one.
+class RegionSteps : public TPlottedStepSink {
+public:
+    RegionSteps(const TRect& region, bool tellRegion) : FRegion(region), FTell(tellRegion) {}
+    void Step(const TPlottedStep& s) override
+    {
+        const bool outside = s.X < FRegion.Left || s.X >= FRegion.Right || s.Y < FRegion.Top || s.Y >= FRegion.Bottom;
+        if (outside) {
+            if (Seen.empty() || Seen.back() != "break")
+                Seen.push_back("break");
+            return;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "%d %d %.17g %.17g %08X", s.X, s.Y, s.OffsetX, s.OffsetY, s.Word);
+        Seen.push_back(text);
+    }
+    bool Region(TRect& region) const override
+    {
+        region = FRegion;
+        return FTell;
+    }
+    std::vector<std::string> Seen;
+
+private:
+    TRect FRegion;
+    bool FTell;
+};
+
+}  // namespace
+
+// A vector file's layer replays its curve's record, leaving out what cannot
+// reach the layer's region: what it is handed, up to repeated breaks, is
+// what a replay of every step hands over; so for a drawing cut into parts
+// by a change of the picture's size in the middle.
+TEST_F(SkippingTest, AReplayLeavingOutStretchesHandsOverWhatEveryStepWould)
+{
+    host.Fast = false;  // live, so that the picture can change in the middle
+    for (const SkipCase& c : kCases) {
+        if (c.StepLimit < 0 || c.StepLimit > 4000000 || !c.Plots)
+            continue;  // long curves drawn live take too long; nothing to compare where nothing shows
+        SCOPED_TRACE(c.Name);
+        ClearPicture();
+        host.KindIndex = c.Kind;
+        host.CountText = c.CountText;
+        int pumps = 0;
+        host.OnPump = [&] {  // a third of the way through the plotting pass
+            if (stats.Steps[0] > 0 && ++pumps == static_cast<int>(stats.Steps[0] / 3))
+                picture.SetSize(2000, 900);
+        };
+        Draw(c.Text, false, c.StepLimit, c.Dx, c.Dy);
+        host.OnPump = nullptr;
+        int parts = 0, showing = 0;
+        for (const TVectorEntry& e : picture.Entries()) {
+            if (!e.Item)
+                continue;
+            ++parts;
+            const TRect region{std::max(e.Clip.Left, 0), std::max(e.Clip.Top, 0),
+                               std::min(e.Clip.Right, picture.Width()), std::min(e.Clip.Bottom, picture.Height())};
+            RegionSteps leaving(region, true), every(region, false);
+            e.Item->Replay(leaving);
+            e.Item->Replay(every);
+            showing += every.Seen.size() > 1;
+            EXPECT_TRUE(leaving.Seen == every.Seen) << "part " << parts << ": " << leaving.Seen.size() << " against "
+                                                    << every.Seen.size() << " steps and breaks";
+        }
+        EXPECT_EQ(parts, 2) << "the change of size cut the drawing in two";
+        EXPECT_GE(showing, 1) << "the drawing shows something";
+    }
+    host.Fast = true;
 }
