@@ -83,6 +83,7 @@ public:
 private:
     void Loop(TWorker* self)
     {
+        pthread_setname_np(pthread_self(), "rollbild-pool");  // as ps and /proc show it
         std::unique_lock<std::mutex> lock(FMutex);
         --FWaking;  // started as if woken
         for (;;) {

@@ -21,6 +21,11 @@ public:
     // fresh one), which is also the folder it runs in, a runtime folder of
     // its own and no session bus: a login without a desktop session.
     explicit Program(const std::string& display, const QStringList& arguments = {}, const QString& home = {});
+    // The same started through `launcher` (a command that ends in exec of
+    // the program, so that the process is the program's: setpriv, prlimit,
+    // taskset), its home and runtime folder owned by `owner` (a user id;
+    // -1: the harness's own).
+    Program(const std::string& display, const QStringList& launcher, long owner);
     // In an emulated desktop session, in the session's home.
     explicit Program(const DesktopSession& session, const QStringList& arguments = {});
     // A client of the compositor, with a home of its own and the variables
