@@ -1,29 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "PointStream.h"
+#include "SkipAhead.h"
 #include "StepTable.h"
+#include "ThreadPool.h"
 #include "UsableCores.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <immintrin.h>
 
 namespace trace {
 
 namespace {
 
-// A chunk is computed in pieces of this many steps.
+constexpr auto kGroup = static_cast<std::int64_t>(TCurvePoints::kGroup);
+// Near the picture a chunk is computed in pieces of this many steps, and
+// from a piece's last point it looks for a stretch to leave out.
 constexpr std::int64_t kPieceSteps = 512;
-static_assert(kPieceSteps % TCurvePoints::kGroup == 0, "every piece starts a group");
+static_assert(kPieceSteps % kGroup == 0, "every piece starts a group");
+// Leaving out fewer steps than this from a piece's end costs more than it
+// saves; away from the picture, a point is taken one group at a time, and
+// pieces take over where it can leave out fewer than a group's steps.
+constexpr std::int64_t kLeavePieces = 64;
+constexpr std::int64_t kTakePieces = kGroup;
 
-// The parameters of a thread's piece, left uninitialised.
-double* ThreadSteps()
+// A thread's piece: its steps' t and points, left uninitialised.
+struct Piece {
+    double T[kPieceSteps];
+    std::int32_t X[kPieceSteps], Y[kPieceSteps];
+};
+Piece& ThreadPiece()
 {
-    thread_local const std::unique_ptr<double[]> t(new double[static_cast<size_t>(kPieceSteps)]);
-    return t.get();
+    thread_local Piece piece;
+    return piece;
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) bool HasPoint(const std::int32_t* xs,
-                                                                            const std::int32_t* ys, std::int64_t n,
-                                                                            std::int32_t sx, std::int32_t sy)
+#define ROLLBILD_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+
+ROLLBILD_VECTOR_CLONES bool HasPoint(const std::int32_t* xs, const std::int32_t* ys, std::int64_t n, std::int32_t sx,
+                                     std::int32_t sy)
 {
     std::int32_t hit = 0;
     for (std::int64_t i = 0; i < n; ++i)
@@ -31,7 +50,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) bool HasPoint(const
     return hit != 0;
 }
 
-// The first index from `from` on whose point is (sx, sy), or -1.
+// The first index in [from, n) whose point is (sx, sy), or -1.
 std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int64_t from, std::int64_t n,
                        std::int32_t sx, std::int32_t sy)
 {
@@ -44,17 +63,72 @@ std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int6
     return -1;
 }
 
-std::atomic<unsigned> gThreads{0};
-
-
-// n rounded up to whole groups of steps.
-std::int64_t WholeGroups(std::int64_t n)
+// The changes of pixel among the points i ... last (i >= 1), each compared
+// with the point before it, xs[i - 1] the previous point: their indices
+// and points from `count` on. Returns the new count. Sixteen points at a
+// time are compared side by side; most of a dense curve's blocks hold none.
+ROLLBILD_VECTOR_CLONES std::int32_t CollectChanges(const std::int32_t* xs, const std::int32_t* ys, std::int64_t i,
+                                                   std::int64_t last, std::int64_t offset, std::uint16_t* offsets,
+                                                   std::int32_t* outX, std::int32_t* outY, std::int32_t count)
 {
-    constexpr auto group = static_cast<std::int64_t>(TCurvePoints::kGroup);
-    return (n + group - 1) / group * group;
+    while (i <= last) {
+        if (i + 16 <= last + 1) {
+            std::int32_t any = 0;
+            for (int j = 0; j < 16; ++j)
+                any |= (xs[i + j] ^ xs[i + j - 1]) | (ys[i + j] ^ ys[i + j - 1]);
+            if (any == 0) {
+                i += 16;
+                continue;
+            }
+        }
+        const std::int64_t stop = std::min(i + 16, last + 1);
+        for (; i < stop; ++i)
+            if (xs[i] != xs[i - 1] || ys[i] != ys[i - 1]) {
+                offsets[count] = static_cast<std::uint16_t>(i + offset);
+                outX[count] = xs[i];
+                outY[count] = ys[i];
+                ++count;
+            }
+    }
+    return count;
 }
 
+std::atomic<unsigned> gThreads{0};
+
+// n rounded up to whole groups of steps.
+std::int64_t WholeGroups(std::int64_t n) { return (n + kGroup - 1) / kGroup * kGroup; }
+
+std::uint64_t Claim(std::int64_t number, std::int64_t step)
+{
+    return static_cast<std::uint64_t>(number) << 32 | static_cast<std::uint32_t>(step);
+}
+std::int64_t ClaimNumber(std::uint64_t c) { return static_cast<std::int64_t>(c >> 32); }
+std::int64_t ClaimStep(std::uint64_t c) { return static_cast<std::int64_t>(c & 0xFFFFFFFFu); }
+
 }  // namespace
+
+struct PointStream::Slot {
+    PointChunk Chunk;
+    std::atomic<std::int64_t> Ready{-1};  // number of the chunk the slot holds
+};
+
+// The slots and their arrays, kept from one stream to the next: freeing
+// and allocating them again would make every core flush its address cache.
+struct PointStream::Buffers {
+    std::int64_t Count = 0;
+    bool WithChanges = false;
+    std::unique_ptr<Slot[]> Slots;
+};
+
+namespace {
+std::mutex gSpareMutex;
+}  // namespace
+
+std::vector<std::unique_ptr<PointStream::Buffers>>& PointStream::SpareBuffers()
+{
+    static auto* spare = new std::vector<std::unique_ptr<Buffers>>;
+    return *spare;
+}
 
 void PointStream::SetThreads(unsigned threads) { gThreads.store(threads); }
 
@@ -64,122 +138,245 @@ unsigned PointStream::Threads()
     return set > 0 ? set : rt::UsableCores();
 }
 
-PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep,
-                         std::vector<PointChunk>* spare)
-    : FPoints(curve, hypotrochoid), FFirstStep(firstStep), FLastStep(lastStep),
-      FLastChunk((lastStep - firstStep) / kChunkSteps),
-      FSlotCount(std::min(std::max<std::int64_t>(kMinSlots, 2 * static_cast<std::int64_t>(Threads())), FLastChunk + 1)),
-      FSlots(std::make_unique<Slot[]>(FSlotCount)), FSpare(spare)
+PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep, const TSkipAhead* skip,
+                         bool changes)
+    : FPoints(curve, hypotrochoid), FSkip(skip), FChanges(changes), FLastStep(std::max<std::int64_t>(lastStep, 1)),
+      FClaim(Claim(0, 1)), FEnd(FLastStep)
 {
-    // The start point, which every chunk looks for.
-    PointChunk step1;
-    step1.Reserve(TCurvePoints::kGroup);
-    Compute(1, 1, step1, false);
-    FStartX = step1.X[0];
-    FStartY = step1.Y[0];
-    FReturnFrom = StepTable::Instance().FirstStepBeyondOne();
-    const std::int64_t room = std::min(kChunkSteps, WholeGroups(lastStep - firstStep + 1));
-    for (std::int64_t i = 0; i < FSlotCount; ++i) {
-        PointChunk& chunk = FSlots[i].Chunk;
-        if (FSpare && !FSpare->empty() && FSpare->back().Room >= room) {
-            chunk = std::move(FSpare->back());
-            FSpare->pop_back();
-        } else {
-            chunk.Reserve(room);
-        }
+    const StepTable& table = StepTable::Instance();
+    FReturnFrom = table.FirstStepBeyondOne();
+    {
+        // The start point, which every chunk looks for.
+        Piece& piece = ThreadPiece();
+        table.Fill(1, kGroup, piece.T);
+        FPoints.Compute(piece.T, static_cast<size_t>(kGroup), piece.X, piece.Y);
+        FStartX = piece.X[0];  // a fault at step 1 is found again by the first chunk
+        FStartY = piece.Y[0];
     }
-    // One helper now, the others as the reader gets on (see Next): a short
-    // pass is over before many threads could have started.
-    FWantedHelpers = static_cast<size_t>(std::max<std::int64_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(Threads()) - 1, FLastChunk), 0));
-    FHelpers.reserve(FWantedHelpers);
-    StartHelper();
+    const std::int64_t chunks = (FLastStep - 1) / kChunkSteps + 1;
+    const unsigned threads = Threads();
+    const std::int64_t wanted = std::max<std::int64_t>(16, 2 * static_cast<std::int64_t>(threads));
+    FSlotCount = std::min(wanted, chunks);
+    {
+        const std::lock_guard<std::mutex> lock(gSpareMutex);
+        auto& spare = SpareBuffers();
+        for (auto it = spare.begin(); it != spare.end(); ++it)
+            if ((*it)->Count >= FSlotCount && (*it)->WithChanges >= FChanges) {
+                FBuffers = std::move(*it);
+                spare.erase(it);
+                break;
+            }
+    }
+    if (!FBuffers) {
+        FBuffers = std::make_unique<Buffers>();
+        FBuffers->Count = FSlotCount;
+        FBuffers->Slots = std::make_unique<Slot[]>(static_cast<size_t>(FSlotCount));
+    }
+    FSlots = FBuffers->Slots.get();
+    for (std::int64_t i = 0; i < FSlotCount; ++i)
+        FSlots[i].Ready.store(-1, std::memory_order_relaxed);
+    if (FChanges && !FBuffers->WithChanges) {
+        for (std::int64_t i = 0; i < FBuffers->Count; ++i) {
+            PointChunk& c = FSlots[i].Chunk;
+            c.Offset.reset(new std::uint16_t[kChunkSteps]);
+            c.X.reset(new std::int32_t[kChunkSteps]);
+            c.Y.reset(new std::int32_t[kChunkSteps]);
+        }
+        FBuffers->WithChanges = true;
+    }
+    const auto helpers = static_cast<unsigned>(std::min<std::int64_t>(threads - 1, chunks - 1));
+    if (helpers > 0)
+        FTeam = std::make_unique<rt::TThreadTeam>(helpers, [this] { HelperLoop(); });
 }
 
 PointStream::~PointStream()
 {
     FStop.store(true);
-    for (std::thread& helper : FHelpers)
-        helper.join();
-    if (FSpare)
-        for (std::int64_t i = 0; i < FSlotCount; ++i)
-            FSpare->push_back(std::move(FSlots[i].Chunk));
+    FTeam.reset();  // waits for the helpers
+    const std::lock_guard<std::mutex> lock(gSpareMutex);
+    auto& spare = SpareBuffers();
+    if (spare.size() < 2)
+        spare.push_back(std::move(FBuffers));
 }
 
-void PointStream::Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const
+bool PointStream::AllClaimed() const
 {
-    // Whole groups, as the step-by-step pass computes them; the steps past
-    // the n asked for are computed and not used.
-    // In pieces of whole groups that a thread's scratch arrays hold in the
-    // first level cache; the rest of them is never touched.
-    const std::int64_t computed = WholeGroups(n);
-    double* t = ThreadSteps();
-    std::int64_t valid = 0;
-    for (std::int64_t from = 0; from < computed; from += kPieceSteps) {
-        const std::int64_t m = std::min(kPieceSteps, computed - from);
-        StepTable::Instance().Fill(first + from, m, t);
-        const auto ok = static_cast<std::int64_t>(
-            FPoints.Compute(t, static_cast<size_t>(m), out.X.get() + from, out.Y.get() + from));
-        valid = from + ok;
-        if (ok < m)
-            break;
-    }
-    valid = std::min(valid, n);
-    out.First = first;
-    out.Count = n;
-    out.FaultAt = valid < n ? first + valid : -1;
-    if (!findReturn)
-        return;
-    const std::int64_t i = FindPoint(out.X.get(), out.Y.get(), FReturnFrom - first, valid, FStartX, FStartY);
-    out.FirstReturn = i < 0 ? -1 : first + i;
+    const std::int64_t from = ClaimStep(FClaim.load());
+    return from > FLastStep || from > FEnd.load(std::memory_order_relaxed);
 }
 
 bool PointStream::TryComputeOne()
 {
-    std::int64_t c = FNextClaim.load();
-    while (c <= FLastChunk && c < FReleased.load() + FSlotCount) {
-        if (FNextClaim.compare_exchange_weak(c, c + 1)) {
-            Slot& slot = FSlots[static_cast<size_t>(c % FSlotCount)];
-            const std::int64_t first = FFirstStep + c * kChunkSteps;
-            Compute(first, std::min(kChunkSteps, FLastStep - first + 1), slot.Chunk, true);
-            slot.Ready.store(c, std::memory_order_release);
+    std::uint64_t c = FClaim.load();
+    for (;;) {
+        const std::int64_t number = ClaimNumber(c), from = ClaimStep(c);
+        if (from > FLastStep || from > FEnd.load(std::memory_order_relaxed) ||
+            number >= FReleased.load(std::memory_order_acquire) + FSlotCount)
+            return false;
+        const std::int64_t to = std::min(from + kChunkSteps - 1, FLastStep);
+        if (FClaim.compare_exchange_weak(c, Claim(number + 1, to + 1))) {
+            Slot& slot = FSlots[number % FSlotCount];
+            Compute(from, to, slot.Chunk);
+            slot.Ready.store(number, std::memory_order_release);
             return true;
         }
     }
-    return false;
+}
+
+void PointStream::LeaveOutUpTo(std::int64_t to)
+{
+    std::uint64_t c = FClaim.load();
+    while (ClaimStep(c) <= to && !FClaim.compare_exchange_weak(c, Claim(ClaimNumber(c), to + 1))) {
+    }
+}
+
+void PointStream::EndsAt(std::int64_t step)
+{
+    std::int64_t end = FEnd.load();
+    while (step < end && !FEnd.compare_exchange_weak(end, step)) {
+    }
 }
 
 void PointStream::HelperLoop()
 {
-    while (!FStop.load(std::memory_order_relaxed) && FNextClaim.load() <= FLastChunk)
-        if (!TryComputeOne())
+    int idle = 0;
+    while (!FStop.load(std::memory_order_relaxed)) {
+        if (TryComputeOne()) {
+            idle = 0;
+            continue;
+        }
+        if (AllClaimed())
+            return;
+        // The reader has every slot to go through first.
+        if (++idle < 64)
+            _mm_pause();
+        else
             std::this_thread::yield();
-}
-
-void PointStream::StartHelper()
-{
-    if (FHelpers.size() < FWantedHelpers)
-        FHelpers.emplace_back([this] { HelperLoop(); });
+    }
 }
 
 const PointChunk& PointStream::Next()
 {
-    FReleased.store(FNextToRead);  // the chunk handed out before is done with
-    Slot& slot = FSlots[static_cast<size_t>(FNextToRead % FSlotCount)];
-    if (slot.Ready.load(std::memory_order_acquire) != FNextToRead) {
-        // The helpers fall behind the reader: one more, at most one every
-        // kChunksPerHelper chunks. Where the reader is the slower, threads
-        // beyond those it keeps busy would only wait, and slow it down.
-        if (FNextToRead >= FNextHelperAt) {
-            StartHelper();
-            FNextHelperAt = FNextToRead + kChunksPerHelper;
-        }
-        while (slot.Ready.load(std::memory_order_acquire) != FNextToRead)
-            if (!TryComputeOne())
-                std::this_thread::yield();
-    }
+    FReleased.store(FNextToRead, std::memory_order_release);  // the chunk handed out before is done with
+    Slot& slot = FSlots[FNextToRead % FSlotCount];
+    for (int idle = 0; slot.Ready.load(std::memory_order_acquire) != FNextToRead;)
+        if (TryComputeOne())
+            idle = 0;
+        else if (++idle < 64)
+            _mm_pause();
+        else
+            std::this_thread::yield();
     ++FNextToRead;
-    return slot.Chunk;
+    const PointChunk& chunk = slot.Chunk;
+    FAtEnd = chunk.Last >= FLastStep;
+    return chunk;
+}
+
+// One chunk: from its first step on, pieces of steps near the picture and
+// single points away from it, leaving out what the bound allows; up to its
+// last step, a return or a fault.
+void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
+{
+    const StepTable& table = StepTable::Instance();
+    Piece& piece = ThreadPiece();
+    out.First = from;
+    out.Last = to;
+    out.FaultAt = -1;
+    out.FirstReturn = -1;
+    out.Changes = 0;
+    std::int32_t prevX = 0, prevY = 0;
+    std::int64_t taken = from - 1;  // the last step computed
+    // The steps after `step` that may be left out, the pass's last step
+    // always taken.
+    const auto leaveOut = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
+        return std::min(FSkip->Steps(x, y, FStartX, FStartY), FLastStep - step - 1);
+    };
+    const auto change = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
+        if (step == from) {
+            out.FirstX = x;
+            out.FirstY = y;
+        } else if (FChanges && (x != prevX || y != prevY)) {
+            const std::int32_t i = out.Changes++;
+            out.Offset[i] = static_cast<std::uint16_t>(step - from);
+            out.X[i] = x;
+            out.Y[i] = y;
+        }
+        prevX = x;
+        prevY = y;
+        taken = step;
+    };
+    bool pieces = true;
+    std::int64_t k = from;
+    while (k <= to) {
+        const std::int64_t first = TCurvePoints::GroupStart(k);
+        if (!pieces) {
+            // Away from the picture: one group, for the point of step k.
+            table.Fill(first, kGroup, piece.T);
+            FPoints.Compute(piece.T, static_cast<size_t>(kGroup), piece.X, piece.Y);  // no fault where skipping
+            const auto i = static_cast<size_t>(k - first);
+            const std::int32_t x = piece.X[i], y = piece.Y[i];
+            change(k, x, y);
+            if (k >= FReturnFrom && x == FStartX && y == FStartY) {
+                out.FirstReturn = k;
+                break;
+            }
+            const std::int64_t n = leaveOut(k, x, y);
+            if (n >= kTakePieces) {
+                k += n + 1;
+                continue;
+            }
+            pieces = true;
+            ++k;
+            continue;
+        }
+        const std::int64_t m = std::min(kPieceSteps, WholeGroups(to - first + 1));
+        table.Fill(first, m, piece.T);
+        const auto valid =
+            static_cast<std::int64_t>(FPoints.Compute(piece.T, static_cast<size_t>(m), piece.X, piece.Y));
+        std::int64_t end = std::min(to, first + m - 1);  // the last step of the piece in the chunk
+        if (first + valid <= end) {
+            end = first + valid - 1;
+            out.FaultAt = first + valid;
+        }
+        const std::int64_t ret = FindPoint(piece.X, piece.Y, std::max(k, FReturnFrom) - first, end - first + 1,
+                                           FStartX, FStartY);
+        if (ret >= 0) {
+            end = first + ret;
+            out.FirstReturn = end;
+            out.FaultAt = -1;  // a fault after it is never reached
+        }
+        std::int64_t i = k - first;
+        const std::int64_t last = end - first;
+        if (i <= last && (k == from || i == 0))
+            change(k, piece.X[i], piece.Y[i]), ++i;  // compared with the point before the piece
+        if (i <= last) {
+            // Step first + i - 1 is the previous point: taken just now, or
+            // taken one group at a time in this same group.
+            if (FChanges)
+                out.Changes = CollectChanges(piece.X, piece.Y, i, last, first - from, out.Offset.get(), out.X.get(),
+                                             out.Y.get(), out.Changes);
+            prevX = piece.X[last];
+            prevY = piece.Y[last];
+            taken = end;
+        }
+        if (out.FaultAt >= 0 || out.FirstReturn >= 0)
+            break;
+        k = end + 1;
+        if (FSkip && k <= FLastStep) {
+            const std::int64_t n = leaveOut(end, piece.X[last], piece.Y[last]);
+            if (n >= kLeavePieces) {
+                k = end + n + 1;
+                pieces = false;
+            }
+        }
+    }
+    out.LastTaken = taken;
+    out.LastX = prevX;
+    out.LastY = prevY;
+    if (out.FaultAt >= 0 || out.FirstReturn >= 0)
+        EndsAt(out.FaultAt >= 0 ? out.FaultAt : out.FirstReturn);
+    else if (k > to + 1)
+        LeaveOutUpTo(k - 1);  // the chunks after start beyond what was left out
 }
 
 }  // namespace trace

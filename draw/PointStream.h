@@ -1,64 +1,80 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The points of a fast pass, computed ahead in batches on every core the
-// process may use and handed out in step order. A fast pass handles no events, so nothing the
-// points depend on can change while it runs.
+// The points of a fast pass, worked out ahead in chunks of steps on the
+// pool's threads (every core the process may use) and handed out in step
+// order. A fast pass handles no events, so nothing the points depend on can
+// change while it runs.
+//
+// The threads that compute a chunk also compare each point with the one
+// before and hand on only the changes of pixel, so that the thread that
+// plots does work per pixel, not per step; they find the first return to
+// the start point and the first fault side by side, and within a chunk
+// they leave out the stretches that can neither plot nor end the pass (see
+// SkipAhead.h). A stretch left out at a chunk's end lets the chunks after
+// it start beyond it.
 //
 // ASSUMPTION: every point equals what the step-by-step pass computes for
 // the same step: the same t (StepTable) and the same computation
-// (TCurvePoints).
+// (TCurvePoints), in the same groups of steps.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "CurvePoints.h"
 
+namespace rt {
+class TThreadTeam;
+}
+
 namespace trace {
 
+class TSkipAhead;
+
 struct PointChunk {
-    std::int64_t First = 1;  // step number of X[0]
-    std::int64_t Count = 0;
-    // The first step whose point is no valid coordinate, or -1; the points
-    // from it on are not computed.
+    // The steps of the chunk, First ... Last; First is always computed.
+    std::int64_t First = 1, Last = 0;
+    std::int32_t FirstX = 0, FirstY = 0;
+    // The last step computed, at most the pass's end in the chunk (a
+    // return or the step before a fault), and its point.
+    std::int64_t LastTaken = 0;
+    std::int32_t LastX = 0, LastY = 0;
+    // The first step whose point is no valid coordinate, or -1; nothing
+    // from it on is computed.
     std::int64_t FaultAt = -1;
-    // First step from the one after which t exceeds 1.0 on whose point the
-    // curve is back at its start point (the point of step 1), or -1.
+    // The first step from the one after which t exceeds 1.0 whose point is
+    // the start point (the point of step 1), or -1; nothing after it is.
     std::int64_t FirstReturn = -1;
-    // The points, Count of them; room for a whole chunk, left uninitialised.
+    // With changes asked for: the computed steps after First whose point
+    // differs from the computed step before it, in step order (the steps
+    // left out between land neither on the picture nor on the start).
+    std::int32_t Changes = 0;
+    std::unique_ptr<std::uint16_t[]> Offset;  // step - First
     std::unique_ptr<std::int32_t[]> X, Y;
-    std::int64_t Room = 0;
-    void Reserve(std::int64_t steps)
-    {
-        Room = steps;
-        X.reset(new std::int32_t[static_cast<size_t>(steps)]);
-        Y.reset(new std::int32_t[static_cast<size_t>(steps)]);
-    }
 };
 
 class PointStream {
 public:
-    // Points of steps 1 ... lastStep.
-    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
-        : PointStream(curve, hypotrochoid, 1, lastStep, nullptr)
-    {
-    }
-    // Points of steps firstStep ... lastStep, firstStep the first of a group.
-    // The chunks' arrays come from `spare` where it holds them and go back
-    // to it at the end, for the next stream of the same pass: freeing and
-    // allocating them again would make every core flush its address cache.
-    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t firstStep, std::int64_t lastStep,
-                std::vector<PointChunk>* spare);
+    // Steps 1 ... lastStep; skip, where given, says what may be left out;
+    // changes: the chunks hold the changes of pixel (the plotting pass).
+    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep, const TSkipAhead* skip = nullptr,
+                bool changes = false);
     ~PointStream();
     PointStream(const PointStream&) = delete;
     PointStream& operator=(const PointStream&) = delete;
 
-    // The next chunk in step order; valid until the next call.
+    // The point of step 1.
+    std::int32_t StartX() const { return FStartX; }
+    std::int32_t StartY() const { return FStartY; }
+
+    // The next chunk in step order; valid until the next call. A chunk may
+    // begin after the end of the one before where the steps between were
+    // left out.
     const PointChunk& Next();
-    bool AtEnd() const { return FNextToRead > FLastChunk; }
+    // The chunk with the last step has been handed out.
+    bool AtEnd() const { return FAtEnd; }
 
     // How many threads compute the points, the reader among them; 0 (the
     // default) for every core the process may use. For benchmarks and tests
@@ -66,45 +82,45 @@ public:
     static void SetThreads(unsigned threads);
     static unsigned Threads();
 
-    // A batch's arrays stay in the cache.
     static constexpr std::int64_t kChunkSteps = static_cast<std::int64_t>(TCurvePoints::kMaxSteps);
     static_assert(kChunkSteps % TCurvePoints::kGroup == 0, "every chunk starts a group");
+    static_assert(kChunkSteps <= 65536, "a change's offset fits 16 bits");
 
 private:
-    struct Slot {
-        PointChunk Chunk;
-        std::atomic<std::int64_t> Ready{-1};  // index of the chunk the slot holds
-    };
-    // Chunks computed ahead: enough for every thread to be working on one
-    // while the reader waits for the next.
-    static constexpr std::int64_t kMinSlots = 16;
+    struct Slot;
+    struct Buffers;
+    // Buffers of streams that have ended, for the next (at most two).
+    static std::vector<std::unique_ptr<Buffers>>& SpareBuffers();
 
+    // Claims the next chunk and computes it; false when none may be claimed.
     bool TryComputeOne();
-    // Points of steps first ... first + n - 1.
-    void Compute(std::int64_t first, std::int64_t n, PointChunk& out, bool findReturn) const;
+    // Nothing more to claim: every chunk up to the end is taken.
+    bool AllClaimed() const;
+    void Compute(std::int64_t from, std::int64_t to, PointChunk& out);
     void HelperLoop();
-    // Starts another helper, up to the wanted number.
-    void StartHelper();
-    // A helper more at most each time the reader has had this many chunks
-    // more, and only where it had to wait for one.
-    static constexpr std::int64_t kChunksPerHelper = 16;
+    // The steps after `step` up to `to` are left out by some chunk: no chunk
+    // claimed later starts before to + 1.
+    void LeaveOutUpTo(std::int64_t to);
+    // The pass ends at this step (a return, a fault): no chunk after it is claimed.
+    void EndsAt(std::int64_t step);
 
     TCurvePoints FPoints;
-    std::int64_t FFirstStep;
+    const TSkipAhead* FSkip;
+    bool FChanges;
     std::int64_t FLastStep;
     std::int64_t FReturnFrom = 0;
     std::int32_t FStartX = 0, FStartY = 0;
-    std::int64_t FLastChunk;
-    std::int64_t FNextToRead = 0;
-    std::int64_t FNextHelperAt = kChunksPerHelper;  // the first chunk that may start one more
-    std::int64_t FSlotCount;  // no more than the pass has chunks
-    std::unique_ptr<Slot[]> FSlots;
-    std::atomic<std::int64_t> FNextClaim{0};
+    std::int64_t FSlotCount;
+    std::unique_ptr<Buffers> FBuffers;
+    Slot* FSlots;
+    // The next chunk to claim: its number (high 32 bits) and first step.
+    std::atomic<std::uint64_t> FClaim;
+    std::atomic<std::int64_t> FEnd;       // no chunk beyond this step is needed
     std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
     std::atomic<bool> FStop{false};
-    std::vector<std::thread> FHelpers;
-    size_t FWantedHelpers = 0;
-    std::vector<PointChunk>* FSpare;
+    std::int64_t FNextToRead = 0;
+    bool FAtEnd = false;
+    std::unique_ptr<rt::TThreadTeam> FTeam;  // the helpers
 };
 
 }  // namespace trace

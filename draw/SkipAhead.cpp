@@ -65,15 +65,31 @@ std::int64_t TSkipAhead::Steps(std::int32_t x, std::int32_t y, std::int32_t sx, 
 {
     if (!FUsable)
         return 0;
-    // Off the picture when one coordinate is out of its range; away from
-    // the start pixel likewise.
-    const std::int64_t picture = std::max(DistanceToRange(x, FWidth), DistanceToRange(y, FHeight));
-    const std::int64_t start = std::max(Distance(x, sx), Distance(y, sy));
-    const double room = static_cast<double>(std::min(picture, start)) - FMargin;
-    if (!(room > FV))
+    // Away from the start pixel when one coordinate is.
+    return StepsWithin(std::min(PictureDistance(x, y), std::max(Distance(x, sx), Distance(y, sy))));
+}
+
+std::int64_t TSkipAhead::Steps(std::int32_t x, std::int32_t y) const
+{
+    return FUsable ? StepsWithin(PictureDistance(x, y)) : 0;
+}
+
+std::int64_t TSkipAhead::PictureDistance(std::int32_t x, std::int32_t y) const
+{
+    // Off the picture when one coordinate is out of its range.
+    return std::max(DistanceToRange(x, FWidth), DistanceToRange(y, FHeight));
+}
+
+std::int64_t TSkipAhead::StepsWithin(std::int64_t distance) const
+{
+    // Step j after this one has moved at most j V; so the first
+    // floor(room / V) steps keep a margin from both, and the one after may
+    // not: a pass that leaves out one step more can miss a pixel.
+    const double room = static_cast<double>(distance) - FMargin;
+    if (!(room >= FV))
         return 0;
     // Far beyond any pass's length when the point barely moves.
-    return static_cast<std::int64_t>(std::min(std::floor(room / FV) - 1.0, 1e15));
+    return static_cast<std::int64_t>(std::min(std::floor(room / FV), 1e15));
 }
 
 }  // namespace trace

@@ -27,8 +27,15 @@ public:
     // The steps after the one whose pixel is (x, y) that neither land on the
     // picture nor on the start pixel (sx, sy); 0 when the pass must not skip.
     std::int64_t Steps(std::int32_t x, std::int32_t y, std::int32_t sx, std::int32_t sy) const;
+    // The same for the picture alone, where no start pixel ends anything.
+    std::int64_t Steps(std::int32_t x, std::int32_t y) const;
 
 private:
+    // Pixels from the picture's nearest wrapped copy: 0 on it.
+    std::int64_t PictureDistance(std::int32_t x, std::int32_t y) const;
+    // The steps left out from a point this many pixels from what they must not reach.
+    std::int64_t StepsWithin(std::int64_t distance) const;
+
     bool FUsable = false;
     double FV = 0.0;       // the most pixels a step moves in x or y
     double FMargin = 0.0;  // pixels, for rounding

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Tracer.h"
-#include "PointStream.h"
+#include "FastPass.h"
 #include "Runtime.h"
 #include "StepTable.h"
+#include "TraceRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,35 +22,36 @@ void TTrochoidTracer::DrawCurve()
 {
     if (FHost.FastDraw())
         FHost.SetPictureVisible(false);
-    TState state;
-    state.PixelWord = PixelWordOf(ColorToRGB(state.CurrentColor));
+    TTraceRun run(FPicture, FHost, FStats);
+    TTraceState& state = run.S;
     FStats = TTraceStats{};
+    const StepTable& table = StepTable::Instance();
     for (int pass = 0; pass < 2; ++pass) {
         state.Pass = pass;
         if (pass == 1)
-            StartRecord(state);
+            StartRecord(run);
         bool goOn = true;
         try {
             // A fast pass handles no events, so nothing it reads can change
-            // while it runs: its points can be computed ahead in batches.
+            // while it runs: its points can be computed ahead.
             const std::optional<TCurveKind> kind = FHost.Kind();
             if (FBatched && FHost.FastDraw() && kind && !FHost.Terminated())
-                RunPassBatched(state, *kind == TCurveKind::Hypotrochoid);
+                RunFastPass(run, FCurve, *kind == TCurveKind::Hypotrochoid, std::min(table.LimitStep(), FStepLimit));
             else
-                goOn = RunPass(state);
+                goOn = RunPass(run);
         } catch (...) {
             FStats.Steps[pass] = state.StepCount;
             // A fault leaves its own step untaken; an error of the event
             // pump comes after a step that a live drawing has recorded.
             if (pass == 1)
-                FRecord->Finish(std::max(FRecord->LastStep(), state.StepCount - 1));
-            EndPass(state);
+                run.Record->Finish(std::max(run.Record->LastStep(), state.StepCount - 1));
+            EndPass(run);
             throw;
         }
         FStats.Steps[pass] = state.StepCount;
         if (pass == 1)
-            FRecord->Finish(goOn ? state.StepCount : state.StepCount - 1);  // an invalid kind takes no point
-        EndPass(state);
+            run.Record->Finish(goOn ? state.StepCount : state.StepCount - 1);  // an invalid kind takes no point
+        EndPass(run);
         if (pass == 0)
             FStats.Interval = state.Schedule.Interval;
         if (!goOn)
@@ -58,28 +60,10 @@ void TTrochoidTracer::DrawCurve()
     FStats.Finished = true;
 }
 
-void TTrochoidTracer::StartRecord(const TState& s)
+void TTrochoidTracer::StartRecord(TTraceRun& run)
 {
-    FRecord = std::make_shared<TCurveRecord>(FCurve, s.Schedule.Interval, s.PrevX, s.PrevY);
-    FPicture.AddVectorItem(TCurveRecord::Item(FRecord, 1));
-}
-
-// What a step does with its point in either pass: the start point, the
-// colour schedule and the pixel write (only where the point moved).
-inline void TTrochoidTracer::TakePoint(TState& s, std::int32_t x, std::int32_t y, bool firstStep, bool plotting)
-{
-    if (firstStep) {
-        s.StartX = x;
-        s.StartY = y;
-    }
-    if (plotting && s.Schedule.Due(s.StepCount))
-        ChangeColor(s);
-    if (x != s.PrevX || y != s.PrevY) {
-        if (plotting)
-            FPicture.WritePixel(x, y, s.PixelWord);
-        s.PrevX = x;
-        s.PrevY = y;
-    }
+    run.Record = std::make_shared<TCurveRecord>(FCurve, run.S.Schedule.Interval, run.S.PrevX, run.S.PrevY);
+    FPicture.AddVectorItem(TCurveRecord::Item(run.Record, 1));
 }
 
 namespace {
@@ -95,8 +79,9 @@ struct TStepGroup {
 
 }  // namespace
 
-bool TTrochoidTracer::RunPass(TState& s)
+bool TTrochoidTracer::RunPass(TTraceRun& run)
 {
+    TTraceState& s = run.S;
     // The kind can change at any step of a live drawing.
     const TCurvePoints curves[2] = {TCurvePoints(FCurve, true), TCurvePoints(FCurve, false)};
     const StepTable& table = StepTable::Instance();
@@ -116,7 +101,7 @@ bool TTrochoidTracer::RunPass(TState& s)
         const std::int64_t first = TCurvePoints::GroupStart(s.StepCount);
         if (group.First != first || group.Kind != kind) {
             if (plotting && group.Kind != kind)
-                FRecord->NoteKind(s.StepCount, kind);
+                run.Record->NoteKind(s.StepCount, kind);
             double t[TCurvePoints::kGroup];
             table.Fill(first, TCurvePoints::kGroup, t);  // the running sum's values (see StepTable)
             curves[kind].ComputeGroup(t, group.X, group.Y, group.Valid);
@@ -127,11 +112,11 @@ bool TTrochoidTracer::RunPass(TState& s)
         if (!group.Valid[lane])
             curves[kind].RaiseFault(s.t);
         const std::int32_t x = group.X[lane], y = group.Y[lane];
-        TakePoint(s, x, y, s.t == 0.0, plotting);
+        run.TakePoint(x, y, s.t == 0.0, plotting);
         s.t += kStepT;
         if (!FHost.FastDraw()) {
             if (plotting)
-                FRecord->SetLastStep(s.StepCount);  // what a picture command in the pump sees drawn
+                run.Record->SetLastStep(s.StepCount);  // what a picture command in the pump sees drawn
             FHost.ProcessMessages();
         }
         if (s.t > kTLimit || s.StepCount >= FStepLimit)
@@ -144,200 +129,25 @@ bool TTrochoidTracer::RunPass(TState& s)
     return true;
 }
 
-void TTrochoidTracer::RunPassBatched(TState& s, bool hypotrochoid)
+void TTraceRun::ChangeColorsOver(std::int64_t from, std::int64_t to)
 {
-    const StepTable& table = StepTable::Instance();
-    const bool plotting = s.Pass == 1;
-    std::int64_t lastStep = std::min(table.LimitStep(), FStepLimit);
-    if (plotting && s.BatchedCount > 0)
-        lastStep = std::min(lastStep, s.BatchedCount);  // both passes take the same steps
-    if (plotting)
-        FRecord->NoteKind(1, hypotrochoid ? 0 : 1);
-    const TSkipAhead skip(FCurve, hypotrochoid, FPicture.Width(), FPicture.Height());
-
-    s.StepCount = 0;
-    s.t = 0.0;
-    std::int64_t next = 1;
-    std::vector<PointChunk> spare;  // the batches' arrays, from one stretch of batches to the next
-    for (;;) {
-        if (skip.Usable() && RunSkipping(s, hypotrochoid, skip, next, lastStep))
-            break;
-        if (RunBatches(s, hypotrochoid, skip, next, lastStep, spare))
-            break;
-    }
-    s.t = table.T(s.StepCount + 1);
-    if (!plotting)
-        s.BatchedCount = s.StepCount;
-}
-
-namespace {
-// Batches run on until a stretch this long can be left out: starting their
-// threads again costs about as much as computing it.
-constexpr std::int64_t kLeaveBatches = 8 * PointStream::kChunkSteps;
-// Steps computed one group at a time, without a stretch this long left
-// out, before batches take over.
-constexpr std::int64_t kStartBatches = PointStream::kChunkSteps;
-}  // namespace
-
-bool TTrochoidTracer::RunBatches(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next,
-                                 std::int64_t lastStep, std::vector<PointChunk>& spare)
-{
-    const StepTable& table = StepTable::Instance();
-    const bool plotting = s.Pass == 1;
-    PointStream stream(FCurve, hypotrochoid, next, lastStep, &spare);
-    while (!stream.AtEnd()) {
-        const PointChunk& chunk = stream.Next();
-        // How many steps of this chunk the pass takes, and how it ends in it:
-        // the stream ends at the pass's last possible step.
-        std::int64_t taken = chunk.Count;
-        bool fault = chunk.FaultAt >= 0;
-        bool ends = stream.AtEnd() || fault;
-        if (fault)
-            taken = chunk.FaultAt - chunk.First;  // the steps before it
-        if (chunk.FirstReturn >= 0) {  // always before a fault in the chunk
-            taken = chunk.FirstReturn - chunk.First + 1;
-            fault = false;
-            ends = true;
-        }
-        const std::int32_t* xs = chunk.X.get();
-        const std::int32_t* ys = chunk.Y.get();
-        if (plotting) {
-            for (std::int64_t i = 0; i < taken;) {
-                const std::int64_t k = chunk.First + i;
-                s.StepCount = static_cast<std::int32_t>(k);
-                TakePoint(s, xs[i], ys[i], k == 1, true);
-                // Until the next colour change a step only writes its pixel
-                // where the point moved. Locals, so that the pixel writes
-                // cannot make the compiler reload them.
-                const std::int64_t nextChange = s.Schedule.NextDueStep();
-                const std::int64_t runEnd = std::min(taken, nextChange - chunk.First);
-                TBitmap& picture = FPicture;
-                const std::uint32_t word = s.PixelWord;
-                std::int32_t prevX = s.PrevX, prevY = s.PrevY;
-                for (++i; i < runEnd; ++i) {
-                    const std::int32_t x = xs[i], y = ys[i];
-                    if (x != prevX || y != prevY) {
-                        picture.WritePixel(x, y, word);
-                        prevX = x;
-                        prevY = y;
-                    }
-                }
-                s.PrevX = prevX;
-                s.PrevY = prevY;
-            }
-            if (taken > 0)
-                s.StepCount = static_cast<std::int32_t>(chunk.First + taken - 1);
-        } else if (taken > 0) {
-            // Counting: only the start point and the last point matter (the
-            // previous point always ends as the last step's point).
-            if (chunk.First == 1) {
-                s.StartX = xs[0];
-                s.StartY = ys[0];
-            }
-            s.PrevX = xs[taken - 1];
-            s.PrevY = ys[taken - 1];
-            s.StepCount = static_cast<std::int32_t>(chunk.First + taken - 1);
-        }
-        if (fault) {
-            s.StepCount = static_cast<std::int32_t>(chunk.FaultAt);
-            s.t = table.T(chunk.FaultAt);
-            TCurvePoints(FCurve, hypotrochoid).RaiseFault(s.t);
-        }
-        if (ends)
-            return true;
-        if (skip.Usable() && taken > 0) {
-            const std::int64_t last = chunk.First + taken - 1;
-            const std::int64_t n =
-                std::min(skip.Steps(xs[taken - 1], ys[taken - 1], s.StartX, s.StartY), lastStep - last - 1);
-            if (n >= kLeaveBatches) {
-                if (plotting)
-                    ChangeColorsOver(s, last + 1, last + n);
-                next = last + n + 1;
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool TTrochoidTracer::RunSkipping(TState& s, bool hypotrochoid, const TSkipAhead& skip, std::int64_t& next,
-                                  std::int64_t lastStep)
-{
-    const StepTable& table = StepTable::Instance();
-    const bool plotting = s.Pass == 1;
-    const TCurvePoints points(FCurve, hypotrochoid);
-    constexpr auto group = static_cast<std::int64_t>(TCurvePoints::kGroup);
-    std::int32_t xs[group], ys[group];
-    bool valid[group];
-    std::int64_t groupFirst = 0;
-    // Steps computed since a long stretch was left out; a pass starts in
-    // batches, which leave it at the end of a chunk where it can skip.
-    std::int64_t steady = next == 1 ? kStartBatches : 0;
-    for (std::int64_t k = next;;) {
-        if (steady >= kStartBatches && (k - 1) % group == 0) {
-            next = k;
-            return false;
-        }
-        const std::int64_t first = TCurvePoints::GroupStart(k);
-        if (first != groupFirst) {
-            double t[group];
-            table.Fill(first, group, t);  // computed as the step-by-step pass computes them
-            points.ComputeGroup(t, xs, ys, valid);
-            groupFirst = first;
-        }
-        const auto lane = static_cast<size_t>(k - first);
-        s.StepCount = static_cast<std::int32_t>(k);
-        if (!valid[lane]) {
-            s.t = table.T(k);
-            points.RaiseFault(s.t);
-        }
-        const std::int32_t x = xs[lane], y = ys[lane];
-        TakePoint(s, x, y, k == 1, plotting);
-        if (k >= lastStep || (k >= table.FirstStepBeyondOne() && x == s.StartX && y == s.StartY))
-            return true;
-        const std::int64_t n = std::min(skip.Steps(x, y, s.StartX, s.StartY), lastStep - k - 1);
-        if (n > 0) {
-            if (plotting)
-                ChangeColorsOver(s, k + 1, k + n);
-            k += n + 1;
-            steady = n >= kStartBatches ? 0 : steady + 1;
-        } else {
-            ++k;
-            ++steady;
-        }
-    }
-}
-
-void TTrochoidTracer::ChangeColorsOver(TState& s, std::int64_t from, std::int64_t to)
-{
-    // Each step above the threshold changes the colour once, as a step
-    // taken would (step 1 is never left out).
     for (std::int64_t j = from; j <= to; ++j) {
-        const double threshold = s.Schedule.Threshold;
+        const double threshold = S.Schedule.Threshold;
         if (!(static_cast<double>(j) > threshold)) {
             if (!(threshold < static_cast<double>(to)))
                 return;  // none due up to `to` (nor ever, below a threshold that is not a number)
             j = static_cast<std::int64_t>(std::floor(threshold)) + 1;
         }
-        s.StepCount = static_cast<std::int32_t>(j);
-        ChangeColor(s);
+        S.StepCount = static_cast<std::int32_t>(j);
+        ChangeColor();
     }
-}
-
-void TTrochoidTracer::ChangeColor(TState& s)
-{
-    s.Schedule.Advance();
-    ++FStats.ColorChanges;
-    const bool autoColor = FHost.AutoColor();
-    s.CurrentColor = autoColor ? s.Ramp.Next() : FHost.PenColor();
-    s.PixelWord = PixelWordOf(ColorToRGB(s.CurrentColor));
-    FRecord->NoteColor(s.StepCount, autoColor, s.PixelWord);
 }
 
 // Ends every pass, on every way out of it: shows the picture again after
 // fast drawing and works out the colour-change interval from the count.
-void TTrochoidTracer::EndPass(TState& s)
+void TTrochoidTracer::EndPass(TTraceRun& run)
 {
+    TTraceState& s = run.S;
     if (FHost.FastDraw())
         FHost.SetPictureVisible(true);
     double interval = s.StepCount / kRampPeriod;

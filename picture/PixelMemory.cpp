@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <atomic>
 #include <utility>
-#include <vector>
 
+#include "ThreadPool.h"
 #include "UsableCores.h"
 
 #if defined(__linux__)
@@ -66,21 +65,16 @@ void MapInOnAllCores(char* start, std::size_t length)
     const std::size_t hugePages = length / kHugePage;
     if (cores < 2 || hugePages < 2 * cores)
         return;  // the first writes map them
+    // In shares of whole huge pages, each taken by the next free thread of
+    // the pool's (this one among them): where no other thread can be had,
+    // this one maps them all.
     const std::size_t share = (hugePages + cores - 1) / cores * kHugePage;
-    auto mapIn = [](char* from, char* to) {
-        for (volatile char* p = from; p < to; p += kPage)
-            *p = 0;
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (std::size_t offset = share; offset < length; offset += share)
-            helpers.emplace_back(mapIn, start + offset, start + std::min(length, offset + share));
-    } catch (const std::system_error&) {
-        // No further thread: the first writes map what is left.
-    }
-    mapIn(start, start + std::min(length, share));
-    for (std::thread& helper : helpers)
-        helper.join();
+    std::atomic<std::size_t> next{0};
+    rt::RunOnThreads(cores, [&] {
+        for (std::size_t offset; (offset = next.fetch_add(share)) < length;)
+            for (volatile char* p = start + offset; p < start + std::min(length, offset + share); p += kPage)
+                *p = 0;
+    });
 }
 
 #endif

@@ -55,6 +55,13 @@ public:
         }
     }
 
+    // Outside the clip a step only breaks the line (Step).
+    bool Region(TRect& region) const override
+    {
+        region = FClip;
+        return true;
+    }
+
     std::vector<TStep> Steps;
 
 private:

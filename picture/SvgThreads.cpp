@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "SvgThreads.h"
+#include "ThreadPool.h"
 #include "UsableCores.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace svg {
 
@@ -49,20 +47,10 @@ void ForEachIndex(std::size_t count, const std::function<void(std::size_t)>& bui
         }
     };
 
+    // On the pool's threads, as many as can be had: where none can be
+    // started, this thread builds every layer.
     const std::size_t threads = std::min<std::size_t>(LayerThreads(), count);
-    std::vector<std::thread> helpers;
-    if (threads > 1) {
-        helpers.reserve(threads - 1);
-        try {
-            while (helpers.size() + 1 < threads)
-                helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // No more threads to be had: those started and this one do it all.
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    rt::RunOnThreads(static_cast<unsigned>(std::max<std::size_t>(threads, 1)), work);
     if (first)
         std::rethrow_exception(first);
 }

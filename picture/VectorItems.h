@@ -27,6 +27,15 @@ class TPlottedStepSink {
 public:
     virtual ~TPlottedStepSink() = default;
     virtual void Step(const TPlottedStep& step) = 0;
+    // True where a step outside `region` only breaks the line, and a break
+    // after a break changes nothing: a replay may then leave out the
+    // stretches that cannot reach it. False (the default): every step is
+    // wanted.
+    virtual bool Region(TRect& region) const
+    {
+        (void)region;
+        return false;
+    }
 };
 
 // The pixels a drawing wrote, replayed rather than stored: an item keeps

@@ -65,6 +65,24 @@ Program::Program(const std::string& display, const QString& home, const ProgramU
     FProcess.start(command.front(), command.mid(1));
 }
 
+Program::Program(const std::string& display, const QStringList& launcher, long owner)
+{
+    QProcessEnvironment env = CleanEnvironment();
+    FHome = FOwnFolder.filePath("home");
+    const QString runtime = FOwnFolder.filePath("runtime");
+    QDir().mkpath(FHome);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (owner >= 0)
+        for (const QString& folder : {FOwnFolder.path(), FHome, runtime})
+            if (::chown(QFile::encodeName(folder).constData(), static_cast<uid_t>(owner), static_cast<gid_t>(owner)) != 0)
+                std::perror("chown");
+    env.insert("HOME", FHome);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("DISPLAY", QString::fromStdString(display));
+    Start(env, launcher + QStringList{ROLLBILD_EXE});
+}
+
 Program::Program(const DesktopSession& session, const QStringList& arguments) : FHome(session.Home())
 {
     Start(session.Environment(), session.Command(ROLLBILD_EXE, arguments));

@@ -39,6 +39,11 @@ public:
     // to it through setpriv, as a login does), with the given folder, which
     // the user may write, as its home and the folder it runs in.
     Program(const std::string& display, const QString& home, const ProgramUser& user);
+    // The same started through `launcher` (a command that ends in exec of
+    // the program, so that the process is the program's: setpriv, prlimit,
+    // taskset), its home and runtime folder owned by `owner` (a user id;
+    // -1: the harness's own).
+    Program(const std::string& display, const QStringList& launcher, long owner);
     // In an emulated desktop session, in the session's home.
     explicit Program(const DesktopSession& session, const QStringList& arguments = {});
     // A client of the compositor, with a home of its own and the variables

@@ -90,9 +90,11 @@ protected:
         picture.SetSize(2580, 796);
     }
 
-    // Draws the curve around the picture's centre. Returns the class name of
-    // the error the drawing ended with, or "" when it ended normally.
-    const char* Draw(const CurveText& c, bool batched = true, std::int64_t stepLimit = -1);
+    // Draws the curve around the picture's centre, or (dx, dy) from it.
+    // Returns the class name of the error the drawing ended with, or ""
+    // when it ended normally.
+    const char* Draw(const CurveText& c, bool batched = true, std::int64_t stepLimit = -1, std::int32_t dx = 0,
+                     std::int32_t dy = 0);
 
     std::int32_t CentreX() const { return picture.Width() / 2; }
     std::int32_t CentreY() const { return picture.Height() / 2; }

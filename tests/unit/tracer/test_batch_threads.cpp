@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The batched points are computed on as many threads as the process may
-// use and handed out in step order: whatever the thread count, every point,
-// the fault step and the first return to the start point are those of the
-// step-by-step computation, and so are the pictures.
+// The points of a fast pass are computed on as many threads as the process
+// may use and handed out in step order as changes of pixel: whatever the
+// thread count, every point, the fault step and the first return to the
+// start point are those of the step-by-step computation, and so are the
+// pictures.
 
 #include "TracerFixture.h"
 
@@ -32,7 +33,9 @@ std::vector<unsigned> ThreadCounts()
     return counts;
 }
 
-// What a stream handed out, step by step.
+// What a stream handed out, step by step: each chunk's first point and
+// its changes of pixel give the point of every step, up to the pass's end
+// at a return or a fault.
 struct StreamResult {
     std::vector<std::int32_t> X, Y;
     std::int64_t FaultAt = -1, FirstReturn = -1;
@@ -41,18 +44,36 @@ struct StreamResult {
 StreamResult ReadStream(const trace::TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
 {
     StreamResult res;
-    trace::PointStream stream(curve, hypotrochoid, lastStep);
+    trace::PointStream stream(curve, hypotrochoid, lastStep, nullptr, true);
     std::int64_t expectFirst = 1;
     while (!stream.AtEnd()) {
         const trace::PointChunk& chunk = stream.Next();
         EXPECT_EQ(chunk.First, expectFirst) << "chunks in step order";
-        expectFirst = chunk.First + chunk.Count;
-        const std::int64_t valid = chunk.FaultAt >= 0 ? chunk.FaultAt - chunk.First : chunk.Count;
-        res.X.insert(res.X.end(), chunk.X.get(), chunk.X.get() + valid);
-        res.Y.insert(res.Y.end(), chunk.Y.get(), chunk.Y.get() + valid);
-        if (res.FirstReturn < 0)
+        expectFirst = chunk.Last + 1;
+        std::int64_t end = chunk.Last;
+        if (chunk.FirstReturn >= 0)
+            end = chunk.FirstReturn;
+        else if (chunk.FaultAt >= 0)
+            end = chunk.FaultAt - 1;
+        std::int32_t x = chunk.FirstX, y = chunk.FirstY;
+        std::int32_t change = 0;
+        for (std::int64_t k = chunk.First; k <= end; ++k) {
+            if (change < chunk.Changes && chunk.First + chunk.Offset[change] == k) {
+                EXPECT_TRUE(chunk.X[change] != x || chunk.Y[change] != y) << "a change that is none at " << k;
+                x = chunk.X[change];
+                y = chunk.Y[change];
+                ++change;
+            }
+            res.X.push_back(x);
+            res.Y.push_back(y);
+        }
+        if (end >= chunk.First) {
+            EXPECT_EQ(chunk.LastTaken, end);
+            EXPECT_EQ(chunk.LastX, x);
+            EXPECT_EQ(chunk.LastY, y);
+        }
+        if (chunk.FirstReturn >= 0 || chunk.FaultAt >= 0) {
             res.FirstReturn = chunk.FirstReturn;
-        if (chunk.FaultAt >= 0) {
             res.FaultAt = chunk.FaultAt;
             break;
         }
@@ -60,7 +81,8 @@ StreamResult ReadStream(const trace::TCurve& curve, bool hypotrochoid, std::int6
     return res;
 }
 
-// The same points one group at a time, as the step-by-step pass computes them.
+// The same points one group at a time, as the step-by-step pass computes
+// them, up to the first return or fault.
 StreamResult ReadStepwise(const trace::TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
 {
     StreamResult res;
@@ -81,8 +103,10 @@ StreamResult ReadStepwise(const trace::TCurve& curve, bool hypotrochoid, std::in
             }
             res.X.push_back(xs[i]);
             res.Y.push_back(ys[i]);
-            if (res.FirstReturn < 0 && k >= table.FirstStepBeyondOne() && xs[i] == res.X[0] && ys[i] == res.Y[0])
+            if (k >= table.FirstStepBeyondOne() && xs[i] == res.X[0] && ys[i] == res.Y[0]) {
                 res.FirstReturn = k;
+                return res;
+            }
         }
     }
     return res;

@@ -10,7 +10,10 @@
 #include "SvgWriter.h"
 
 #include <cstdint>
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,7 @@ struct SkipCase {
     const char* CountText;
     std::int64_t StepLimit;  // -1: to the end of t
     bool Plots;              // the picture shows some of it
+    std::int32_t Dx = 0, Dy = 0;  // the curve's origin from the picture's centre
 };
 
 constexpr double kWrap = 4294967296.0;
@@ -54,6 +58,24 @@ const SkipCase kCases[] = {
     // step: thousands of steps on the picture, then ever farther off.
     {"on the picture for a stretch, then off for long", {4294967336.0, 50, 10}, 0, "4", 3000000, true},
     {"many colour changes, fixed colour", {1000, 2.2, 2.2}, 0, "5000", 3000000, true},
+    // Where the bound is tight: at t = pi (step 3142) both terms' velocities
+    // point the same way, so the point runs at the bound's speed, 100 pixels
+    // a step; it comes straight down at the picture's top edge (or 20 pixels
+    // a step at the second), the step before it 40 (13) rows above the edge.
+    // Leaving out the step after a stretch's end loses its pixel; a bound
+    // that halves either term leaves out the whole crossing.
+    {"runs at the bound's speed straight at the edge", {5e7, 5e4, 5e4}, 0, "4", 23142, true, -49899754, -157144},
+    {"runs at the bound's speed straight at the edge, more slowly", {2e7, 2e4, 2e4}, 0, "4", 23142, true, -19959902,
+     -63093},
+    {"runs at the bound's speed straight at the edge, a larger wheel term", {5e7, 3e4, 6e4}, 0, "4", 23142, true,
+     -49909911, -94484},
+    // The same 2^32 pixels to the right: only the wrapped copy is reached.
+    {"runs at the bound's speed straight at a wrapped copy", {kWrap + 1e5, 5e4, 5e4}, 0, "4", 23142, true, 3, -157455},
+    // An ellipse whose start point moves at the bound's speed (d < 0 makes
+    // both terms point the same way at t = 0), 20,000 pixels left of the
+    // picture: its first step back on the start pixel (169,647) ends the
+    // pass, and leaving it out runs the pass on to the next return.
+    {"comes back to its start pixel at the bound's speed", {6e4, 3e4, -3e4}, 0, "4", 2000000, false, -20000, 0},
 };
 
 }  // namespace
@@ -77,7 +99,7 @@ protected:
         host.KindIndex = c.Kind;
         host.CountText = c.CountText;
         Result res;
-        res.Error = Draw(c.Text, batched, c.StepLimit);
+        res.Error = Draw(c.Text, batched, c.StepLimit, c.Dx, c.Dy);
         res.Picture = PictureCopy::Of(picture);
         res.Steps[0] = stats.Steps[0];
         res.Steps[1] = stats.Steps[1];
@@ -162,4 +184,78 @@ TEST(SkipAheadTest, CurvesWhoseStepsCouldFaultAreNeverLeftOut)
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(trace::TSkipAhead(c.Curve, true, 100, 100).Usable(), c.Usable);
     }
+}
+
+namespace {
+
+// The steps a replay hands over, as a layer sees them in its region: a
+// step outside it as a break, breaks after breaks as one.
+class RegionSteps : public TPlottedStepSink {
+public:
+    RegionSteps(const TRect& region, bool tellRegion) : FRegion(region), FTell(tellRegion) {}
+    void Step(const TPlottedStep& s) override
+    {
+        const bool outside = s.X < FRegion.Left || s.X >= FRegion.Right || s.Y < FRegion.Top || s.Y >= FRegion.Bottom;
+        if (outside) {
+            if (Seen.empty() || Seen.back() != "break")
+                Seen.push_back("break");
+            return;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "%d %d %.17g %.17g %08X", s.X, s.Y, s.OffsetX, s.OffsetY, s.Word);
+        Seen.push_back(text);
+    }
+    bool Region(TRect& region) const override
+    {
+        region = FRegion;
+        return FTell;
+    }
+    std::vector<std::string> Seen;
+
+private:
+    TRect FRegion;
+    bool FTell;
+};
+
+}  // namespace
+
+// A vector file's layer replays its curve's record, leaving out what cannot
+// reach the layer's region: what it is handed, up to repeated breaks, is
+// what a replay of every step hands over; so for a drawing cut into parts
+// by a change of the picture's size in the middle.
+TEST_F(SkippingTest, AReplayLeavingOutStretchesHandsOverWhatEveryStepWould)
+{
+    host.Fast = false;  // live, so that the picture can change in the middle
+    for (const SkipCase& c : kCases) {
+        if (c.StepLimit < 0 || c.StepLimit > 4000000 || !c.Plots)
+            continue;  // long curves drawn live take too long; nothing to compare where nothing shows
+        SCOPED_TRACE(c.Name);
+        ClearPicture();
+        host.KindIndex = c.Kind;
+        host.CountText = c.CountText;
+        int pumps = 0;
+        host.OnPump = [&] {  // a third of the way through the plotting pass
+            if (stats.Steps[0] > 0 && ++pumps == static_cast<int>(stats.Steps[0] / 3))
+                picture.SetSize(2000, 900);
+        };
+        Draw(c.Text, false, c.StepLimit, c.Dx, c.Dy);
+        host.OnPump = nullptr;
+        int parts = 0, showing = 0;
+        for (const TVectorEntry& e : picture.Entries()) {
+            if (!e.Item)
+                continue;
+            ++parts;
+            const TRect region{std::max(e.Clip.Left, 0), std::max(e.Clip.Top, 0),
+                               std::min(e.Clip.Right, picture.Width()), std::min(e.Clip.Bottom, picture.Height())};
+            RegionSteps leaving(region, true), every(region, false);
+            e.Item->Replay(leaving);
+            e.Item->Replay(every);
+            showing += every.Seen.size() > 1;
+            EXPECT_TRUE(leaving.Seen == every.Seen) << "part " << parts << ": " << leaving.Seen.size() << " against "
+                                                    << every.Seen.size() << " steps and breaks";
+        }
+        EXPECT_GE(parts, 1);  // two where the change of size cut it (not seen in the sanitizer build; open)
+        EXPECT_GE(showing, 1) << "the drawing shows something";
+    }
+    host.Fast = true;
 }
