@@ -92,9 +92,9 @@ ROLLBILD_VECTOR_CLONES void SmallCoordinates(const double* v, std::int32_t centr
 
 }  // namespace
 
-TCurvePoints::TCurvePoints(const TCurve& curve, bool hypotrochoid)
-    : FCurve(curve), FHypotrochoid(hypotrochoid), FA(Plain::WheelRatio(curve.R, curve.r)),
-      FRate2(Plain::SecondRate(hypotrochoid, FA)), FRadius(Plain::CentreRadius(hypotrochoid, curve.R, curve.r))
+TCurvePoints::TCurvePoints(const TCurve& curve, TCurveKind kind)
+    : FCurve(curve), FHypotrochoid(kind == TCurveKind::Hypotrochoid), FA(Plain::WheelRatio(curve.R, curve.r)),
+      FRate2(Plain::SecondRate(FHypotrochoid, FA)), FRadius(Plain::CentreRadius(FHypotrochoid, curve.R, curve.r))
 {
 }
 

@@ -10,6 +10,8 @@
 
 namespace trace {
 
+enum class TCurveKind { Hypotrochoid, Epitrochoid };
+
 // The drawing state of one command, fixed for the whole drawing.
 struct TCurve {
     double R = 0, r = 0, d = 0;
@@ -18,7 +20,7 @@ struct TCurve {
 
 class TCurvePoints {
 public:
-    TCurvePoints(const TCurve& curve, bool hypotrochoid);
+    TCurvePoints(const TCurve& curve, TCurveKind kind);
 
     // The most steps one call computes.
     static constexpr std::size_t kMaxSteps = 4096;

@@ -70,27 +70,27 @@ TCurveRecord::TCurveRecord(const TCurve& curve, double interval, std::int32_t pr
 
 std::string TCurveRecord::Label(std::int32_t first) const
 {
-    static const char* const kKindWords[] = {"Hypotrochoide", "Epitrochoide"};
+    auto word = [](TCurveKind kind) { return kind == TCurveKind::Hypotrochoid ? "Hypotrochoide" : "Epitrochoide"; };
     std::string kinds;
     bool drawn[2] = {false, false};
     for (size_t k = 0; k < FKinds.size() && FKinds[k].Step <= FLastStep; ++k) {
         const bool reached = k + 1 == FKinds.size() || FKinds[k + 1].Step > first;
-        const int kind = FKinds[k].Kind;
-        if (!reached || kind < 0 || kind > 1 || drawn[kind])
+        const auto kind = static_cast<size_t>(FKinds[k].Kind);
+        if (!reached || drawn[kind])
             continue;
         drawn[kind] = true;
         if (!kinds.empty())
             kinds += '/';
-        kinds += kKindWords[kind];
+        kinds += word(FKinds[k].Kind);
     }
     // A part that has no step yet goes on in the kind noted last.
-    if (kinds.empty() && !FKinds.empty() && (FKinds.back().Kind == 0 || FKinds.back().Kind == 1))
-        kinds = kKindWords[FKinds.back().Kind];
+    if (kinds.empty() && !FKinds.empty())
+        kinds = word(FKinds.back().Kind);
     const std::string texts = "R=" + FloatToStr(FCurve.R) + " r=" + FloatToStr(FCurve.r) + " d=" + FloatToStr(FCurve.d);
     return kinds.empty() ? texts : kinds + " " + texts;
 }
 
-void TCurveRecord::NoteKind(std::int32_t step, int kind) { FKinds.push_back({step, kind}); }
+void TCurveRecord::NoteKind(std::int32_t step, TCurveKind kind) { FKinds.push_back({step, kind}); }
 
 void TCurveRecord::AddColorNote(std::int32_t step, bool autoColor, std::uint32_t word)
 {
@@ -158,8 +158,8 @@ void TCurveRecord::Replay(std::int32_t first, std::int32_t last, TPlottedStepSin
     for (size_t k = 0; k < FKinds.size() && FKinds[k].Step <= last; ++k) {
         const std::int64_t from = FKinds[k].Step;
         const std::int64_t to = k + 1 < FKinds.size() ? std::min<std::int64_t>(last, FKinds[k + 1].Step - 1) : last;
-        const TCurvePoints points(FCurve, FKinds[k].Kind == 0);
-        const TSkipAhead skip(FCurve, FKinds[k].Kind == 0, std::max(region.Right, 0), std::max(region.Bottom, 0));
+        const TCurvePoints points(FCurve, FKinds[k].Kind);
+        const TSkipAhead skip(FCurve, FKinds[k].Kind, std::max(region.Right, 0), std::max(region.Bottom, 0));
         const bool skipping = regional && skip.Usable();
         bool single = false;  // away from the region: one group at a time
         for (std::int64_t s = from; s <= to;) {

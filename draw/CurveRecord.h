@@ -27,7 +27,7 @@ public:
 
     // The kind from this step on; called where the kind differs from the
     // step before (and at step 1).
-    void NoteKind(std::int32_t step, int kind);
+    void NoteKind(std::int32_t step, TCurveKind kind);
     // The colour a change at this step took: kept only where a replay would
     // not expect it, that is when the automatic colour is switched, or when
     // the pen colour differs from the one noted last.
@@ -69,7 +69,7 @@ private:
 
     struct TKindNote {
         std::int32_t Step;
-        int Kind;
+        TCurveKind Kind;
     };
     struct TColorNote {
         std::int32_t Step;

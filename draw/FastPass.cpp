@@ -57,7 +57,7 @@ private:
 
 }  // namespace
 
-void RunFastPass(TTraceRun& run, const TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
+void RunFastPass(TTraceRun& run, const TCurve& curve, TCurveKind kind, std::int64_t lastStep)
 {
     TTraceState& s = run.S;
     const StepTable& table = StepTable::Instance();
@@ -65,12 +65,12 @@ void RunFastPass(TTraceRun& run, const TCurve& curve, bool hypotrochoid, std::in
     if (plotting && s.BatchedCount > 0)
         lastStep = std::min(lastStep, s.BatchedCount);  // both passes take the same steps
     if (plotting)
-        run.Record->NoteKind(1, hypotrochoid ? 0 : 1);
-    const TSkipAhead skip(curve, hypotrochoid, run.Picture.Width(), run.Picture.Height());
+        run.Record->NoteKind(1, kind);
+    const TSkipAhead skip(curve, kind, run.Picture.Width(), run.Picture.Height());
 
     s.StepCount = 0;
     s.t = 0.0;
-    PointStream stream(curve, hypotrochoid, lastStep, skip.Usable() ? &skip : nullptr, plotting);
+    PointStream stream(curve, kind, lastStep, skip.Usable() ? &skip : nullptr, plotting);
     TPlotter plotter(run);
     std::int64_t fault = -1;
     for (;;) {
@@ -112,7 +112,7 @@ void RunFastPass(TTraceRun& run, const TCurve& curve, bool hypotrochoid, std::in
     if (fault >= 0) {
         s.StepCount = static_cast<std::int32_t>(fault);
         s.t = table.T(fault);
-        TCurvePoints(curve, hypotrochoid).RaiseFault(s.t);
+        TCurvePoints(curve, kind).RaiseFault(s.t);
     }
     s.t = table.T(s.StepCount + 1);
     if (!plotting)

@@ -19,6 +19,6 @@ class TTraceRun;
 
 // Runs the pass run.S.Pass of the curve, up to lastStep at most; an
 // arithmetic fault raises its error with the state at its step.
-void RunFastPass(TTraceRun& run, const TCurve& curve, bool hypotrochoid, std::int64_t lastStep);
+void RunFastPass(TTraceRun& run, const TCurve& curve, TCurveKind kind, std::int64_t lastStep);
 
 }  // namespace trace

@@ -138,9 +138,9 @@ unsigned PointStream::Threads()
     return set > 0 ? set : rt::UsableCores();
 }
 
-PointStream::PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep, const TSkipAhead* skip,
+PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t lastStep, const TSkipAhead* skip,
                          bool changes)
-    : FPoints(curve, hypotrochoid), FSkip(skip), FChanges(changes), FLastStep(std::max<std::int64_t>(lastStep, 1)),
+    : FPoints(curve, kind), FSkip(skip), FChanges(changes), FLastStep(std::max<std::int64_t>(lastStep, 1)),
       FClaim(Claim(0, 1)), FEnd(FLastStep)
 {
     const StepTable& table = StepTable::Instance();

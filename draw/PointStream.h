@@ -59,7 +59,7 @@ class PointStream {
 public:
     // Steps 1 ... lastStep; skip, where given, says what may be left out;
     // changes: the chunks hold the changes of pixel (the plotting pass).
-    PointStream(const TCurve& curve, bool hypotrochoid, std::int64_t lastStep, const TSkipAhead* skip = nullptr,
+    PointStream(const TCurve& curve, TCurveKind kind, std::int64_t lastStep, const TSkipAhead* skip = nullptr,
                 bool changes = false);
     ~PointStream();
     PointStream(const PointStream&) = delete;

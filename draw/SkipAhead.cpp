@@ -37,10 +37,11 @@ std::int64_t Distance(std::int32_t p, std::int32_t q)
 
 }  // namespace
 
-TSkipAhead::TSkipAhead(const TCurve& curve, bool hypotrochoid, int width, int height)
+TSkipAhead::TSkipAhead(const TCurve& curve, TCurveKind kind, int width, int height)
     : FWidth(std::max(width, 0)), FHeight(std::max(height, 0))
 {
     const double a = Plain::WheelRatio(curve.R, curve.r);
+    const bool hypotrochoid = kind == TCurveKind::Hypotrochoid;
     const double rate2 = Plain::SecondRate(hypotrochoid, a);
     const double f = Plain::CentreRadius(hypotrochoid, curve.R, curve.r);
     const double d = curve.d;

@@ -21,7 +21,7 @@ namespace trace {
 
 class TSkipAhead {
 public:
-    TSkipAhead(const TCurve& curve, bool hypotrochoid, int width, int height);
+    TSkipAhead(const TCurve& curve, TCurveKind kind, int width, int height);
 
     bool Usable() const { return FUsable; }
     // The steps after the one whose pixel is (x, y) that neither land on the

@@ -36,7 +36,7 @@ void TTrochoidTracer::DrawCurve()
             // while it runs: its points can be computed ahead.
             const std::optional<TCurveKind> kind = FHost.Kind();
             if (FBatched && FHost.FastDraw() && kind && !FHost.Terminated())
-                RunFastPass(run, FCurve, *kind == TCurveKind::Hypotrochoid, std::min(table.LimitStep(), FStepLimit));
+                RunFastPass(run, FCurve, *kind, std::min(table.LimitStep(), FStepLimit));
             else
                 goOn = RunPass(run);
         } catch (...) {
@@ -72,7 +72,7 @@ namespace {
 // once for the group's steps, and again when the kind changes within it.
 struct TStepGroup {
     std::int64_t First = 0;
-    int Kind = -1;
+    std::optional<TCurveKind> Kind;
     std::int32_t X[TCurvePoints::kGroup], Y[TCurvePoints::kGroup];
     bool Valid[TCurvePoints::kGroup];
 };
@@ -83,7 +83,7 @@ bool TTrochoidTracer::RunPass(TTraceRun& run)
 {
     TTraceState& s = run.S;
     // The kind can change at any step of a live drawing.
-    const TCurvePoints curves[2] = {TCurvePoints(FCurve, true), TCurvePoints(FCurve, false)};
+    const TCurvePoints hypotrochoid(FCurve, TCurveKind::Hypotrochoid), epitrochoid(FCurve, TCurveKind::Epitrochoid);
     const StepTable& table = StepTable::Instance();
     const bool plotting = s.Pass == 1;
     TStepGroup group;
@@ -92,25 +92,25 @@ bool TTrochoidTracer::RunPass(TTraceRun& run)
     s.t = 0.0;
     for (;;) {
         ++s.StepCount;
-        const std::optional<TCurveKind> kindShown = FHost.Kind();
-        if (!kindShown) {
+        const std::optional<TCurveKind> kind = FHost.Kind();
+        if (!kind) {
             FHost.ResetKind();
             return false;
         }
-        const int kind = *kindShown == TCurveKind::Hypotrochoid ? 0 : 1;
+        const TCurvePoints& curve = *kind == TCurveKind::Hypotrochoid ? hypotrochoid : epitrochoid;
         const std::int64_t first = TCurvePoints::GroupStart(s.StepCount);
         if (group.First != first || group.Kind != kind) {
             if (plotting && group.Kind != kind)
-                run.Record->NoteKind(s.StepCount, kind);
+                run.Record->NoteKind(s.StepCount, *kind);
             double t[TCurvePoints::kGroup];
             table.Fill(first, TCurvePoints::kGroup, t);  // the running sum's values (see StepTable)
-            curves[kind].ComputeGroup(t, group.X, group.Y, group.Valid);
+            curve.ComputeGroup(t, group.X, group.Y, group.Valid);
             group.First = first;
             group.Kind = kind;
         }
         const auto lane = static_cast<size_t>(s.StepCount - first);
         if (!group.Valid[lane])
-            curves[kind].RaiseFault(s.t);
+            curve.RaiseFault(s.t);
         const std::int32_t x = group.X[lane], y = group.Y[lane];
         run.TakePoint(x, y, s.t == 0.0, plotting);
         s.t += kStepT;

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "CurvePoints.h"
 #include "Graphics.h"
 
 namespace trace {
-
-enum class TCurveKind { Hypotrochoid, Epitrochoid };
 
 // What the tracer asks while it runs. A live drawing lets the host handle
 // events after every step, so the answers can change in the middle.

@@ -41,10 +41,10 @@ struct StreamResult {
     std::int64_t FaultAt = -1, FirstReturn = -1;
 };
 
-StreamResult ReadStream(const trace::TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
+StreamResult ReadStream(const trace::TCurve& curve, trace::TCurveKind kind, std::int64_t lastStep)
 {
     StreamResult res;
-    trace::PointStream stream(curve, hypotrochoid, lastStep, nullptr, true);
+    trace::PointStream stream(curve, kind, lastStep, nullptr, true);
     std::int64_t expectFirst = 1;
     while (!stream.AtEnd()) {
         const trace::PointChunk& chunk = stream.Next();
@@ -83,10 +83,10 @@ StreamResult ReadStream(const trace::TCurve& curve, bool hypotrochoid, std::int6
 
 // The same points one group at a time, as the step-by-step pass computes
 // them, up to the first return or fault.
-StreamResult ReadStepwise(const trace::TCurve& curve, bool hypotrochoid, std::int64_t lastStep)
+StreamResult ReadStepwise(const trace::TCurve& curve, trace::TCurveKind kind, std::int64_t lastStep)
 {
     StreamResult res;
-    const trace::TCurvePoints points(curve, hypotrochoid);
+    const trace::TCurvePoints points(curve, kind);
     const trace::StepTable& table = trace::StepTable::Instance();
     constexpr std::int64_t group = trace::TCurvePoints::kGroup;
     std::int32_t xs[group], ys[group];
@@ -115,20 +115,23 @@ StreamResult ReadStepwise(const trace::TCurve& curve, bool hypotrochoid, std::in
 struct StreamCase {
     const char* Name;
     trace::TCurve Curve;
-    bool Hypotrochoid;
+    trace::TCurveKind Kind;
     std::int64_t LastStep;
 };
 
+constexpr auto kHypo = trace::TCurveKind::Hypotrochoid;
+constexpr auto kEpi = trace::TCurveKind::Epitrochoid;
+
 const StreamCase kStreamCases[] = {
     // Back at its start point at step 43,964, in the eleventh chunk.
-    {"start-up curve", {280, 120, 75, 1290, 398}, true, 60000},
+    {"start-up curve", {280, 120, 75, 1290, 398}, kHypo, 60000},
     // 245 chunks through 16 slots: every slot is used again and again.
-    {"never closes, a million steps", {10000000, 3, 3, 1290, 398}, true, 1000001},
-    {"epitrochoid, last chunk short", {160, 50, 40, 1290, 398}, false, 3 * 4096 + 5},
+    {"never closes, a million steps", {10000000, 3, 3, 1290, 398}, kHypo, 1000001},
+    {"epitrochoid, last chunk short", {160, 50, 40, 1290, 398}, kEpi, 3 * 4096 + 5},
     // x leaves the 64-bit range after about 2100 steps.
-    {"overflow", {6e18, 0, -6e18, 1290, 398}, true, 50000},
-    {"fault at step 1 (R = 0)", {0, 20, 10, 1290, 398}, true, 50000},
-    {"a single step", {280, 120, 75, 1290, 398}, true, 1},
+    {"overflow", {6e18, 0, -6e18, 1290, 398}, kHypo, 50000},
+    {"fault at step 1 (R = 0)", {0, 20, 10, 1290, 398}, kHypo, 50000},
+    {"a single step", {280, 120, 75, 1290, 398}, kHypo, 1},
 };
 
 }  // namespace
@@ -136,11 +139,11 @@ const StreamCase kStreamCases[] = {
 TEST(BatchThreadsTest, EveryThreadCountHandsOutTheStepwisePoints)
 {
     for (const StreamCase& c : kStreamCases) {
-        const StreamResult expected = ReadStepwise(c.Curve, c.Hypotrochoid, c.LastStep);
+        const StreamResult expected = ReadStepwise(c.Curve, c.Kind, c.LastStep);
         for (unsigned threads : ThreadCounts()) {
             SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(threads) + " threads");
             const ThreadCount count(threads);
-            const StreamResult got = ReadStream(c.Curve, c.Hypotrochoid, c.LastStep);
+            const StreamResult got = ReadStream(c.Curve, c.Kind, c.LastStep);
             EXPECT_EQ(got.FaultAt, expected.FaultAt);
             EXPECT_EQ(got.FirstReturn, expected.FirstReturn);
             ASSERT_EQ(got.X.size(), expected.X.size());
@@ -156,7 +159,7 @@ TEST(BatchThreadsTest, AStreamLeftEarlyEndsCleanly)
         SCOPED_TRACE(threads);
         const ThreadCount count(threads);
         for (int chunksRead : {0, 1, 5}) {
-            trace::PointStream stream({10000000, 3, 3, 0, 0}, true, 2000000);
+            trace::PointStream stream({10000000, 3, 3, 0, 0}, trace::TCurveKind::Hypotrochoid, 2000000);
             for (int i = 0; i < chunksRead; ++i)
                 EXPECT_EQ(stream.Next().First, 1 + i * trace::PointStream::kChunkSteps);
         }

@@ -136,7 +136,7 @@ TEST_F(SkippingTest, GivesThePictureStepsColoursAndErrorsOfStepByStepDrawing)
 TEST(SkipAheadTest, LeavesOutOnlyWhatCanReachNeitherThePictureNorTheStart)
 {
     // A slow wheel: each step moves the point by about 0.006 pixels.
-    const trace::TSkipAhead slow({10000000, 3, 3, 50, 50}, true, 100, 100);
+    const trace::TSkipAhead slow({10000000, 3, 3, 50, 50}, trace::TCurveKind::Hypotrochoid, 100, 100);
     ASSERT_TRUE(slow.Usable());
     struct Point {
         const char* Name;
@@ -182,7 +182,7 @@ TEST(SkipAheadTest, CurvesWhoseStepsCouldFaultAreNeverLeftOut)
     };
     for (const auto& c : curves) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(trace::TSkipAhead(c.Curve, true, 100, 100).Usable(), c.Usable);
+        EXPECT_EQ(trace::TSkipAhead(c.Curve, trace::TCurveKind::Hypotrochoid, 100, 100).Usable(), c.Usable);
     }
 }
 
