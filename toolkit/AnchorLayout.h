@@ -53,8 +53,8 @@ private:
     struct Entry;
     void place(const Entry& entry, QRect& free, const QRect& whole) const;
 
-    QSize FDesignSize;
-    std::vector<std::unique_ptr<Entry>> FEntries;
+    QSize m_designSize;
+    std::vector<std::unique_ptr<Entry>> m_entries;
 };
 
 // Its widgets one a row, the rows sharing the area evenly, a margin free at
@@ -72,6 +72,6 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    int FSideMargin;
-    QList<QLayoutItem*> FItems;
+    int m_sideMargin;
+    QList<QLayoutItem*> m_items;
 };

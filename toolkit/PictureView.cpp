@@ -19,19 +19,19 @@ namespace {
 
 class PictureWidget : public QWidget {
 public:
-    PictureWidget(const TBitmap& bitmap, const bool& fitted) : FBitmap(bitmap), FFitted(fitted) {}
+    PictureWidget(const TBitmap& bitmap, const bool& fitted) : m_bitmap(bitmap), m_fitted(fitted) {}
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        if (FBitmap.Width() <= 0 || FBitmap.Height() <= 0)
+        if (m_bitmap.Width() <= 0 || m_bitmap.Height() <= 0)
             return;
         // Painting only reads the pixels. The image takes them as writable
         // all the same: setting its pixel ratio would copy read-only ones.
-        QImage image(reinterpret_cast<uchar*>(const_cast<std::uint32_t*>(FBitmap.Bits())), FBitmap.Width(),
-                     FBitmap.Height(), FBitmap.Width() * 4, QImage::Format_RGB32);
+        QImage image(reinterpret_cast<uchar*>(const_cast<std::uint32_t*>(m_bitmap.Bits())), m_bitmap.Width(),
+                     m_bitmap.Height(), m_bitmap.Width() * 4, QImage::Format_RGB32);
         QPainter p(this);
-        if (FFitted) {
+        if (m_fitted) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(rect(), image);
         } else {
@@ -43,48 +43,48 @@ protected:
     }
 
 private:
-    const TBitmap& FBitmap;
-    const bool& FFitted;
+    const TBitmap& m_bitmap;
+    const bool& m_fitted;
 };
 
 }  // namespace
 
-PictureView::PictureView(QWidget* parent) : QScrollArea(parent), FBitmap(std::make_unique<TBitmap>())
+PictureView::PictureView(QWidget* parent) : QScrollArea(parent), m_bitmap(std::make_unique<TBitmap>())
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidget(new PictureWidget(*FBitmap, FFitted));
+    setWidget(new PictureWidget(*m_bitmap, m_fitted));
     viewport()->installEventFilter(this);
 
-    FRefreshTimer = new QTimer(this);
-    FRefreshTimer->setSingleShot(true);
-    FRefreshTimer->setInterval(16);  // repaint a growing picture at about the display's rate
-    connect(FRefreshTimer, &QTimer::timeout, this, &PictureView::flushPicture);
-    FBitmap->OnDirty = [this] {
-        if (!FRefreshTimer->isActive())
-            FRefreshTimer->start();
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(16);  // repaint a growing picture at about the display's rate
+    connect(m_refreshTimer, &QTimer::timeout, this, &PictureView::flushPicture);
+    m_bitmap->OnDirty = [this] {
+        if (!m_refreshTimer->isActive())
+            m_refreshTimer->start();
     };
     // A change of the picture's size moves the scroll range once the handler
     // that changed it is done, so a clear (which passes through 0 x 0 on its
     // way to the new size) keeps the scroll positions.
-    FRealignTimer = new QTimer(this);
-    FRealignTimer->setSingleShot(true);
-    FRealignTimer->setInterval(0);
-    connect(FRealignTimer, &QTimer::timeout, this, &PictureView::realign);
-    FBitmap->OnChange = [this] {
-        if (!FRealignTimer->isActive())
-            FRealignTimer->start();
+    m_realignTimer = new QTimer(this);
+    m_realignTimer->setSingleShot(true);
+    m_realignTimer->setInterval(0);
+    connect(m_realignTimer, &QTimer::timeout, this, &PictureView::realign);
+    m_bitmap->OnChange = [this] {
+        if (!m_realignTimer->isActive())
+            m_realignTimer->start();
         widget()->update();
     };
 }
 
 PictureView::~PictureView()
 {
-    FBitmap->OnChange = nullptr;
-    FBitmap->OnDirty = nullptr;
+    m_bitmap->OnChange = nullptr;
+    m_bitmap->OnDirty = nullptr;
 }
 
 bool PictureView::eventFilter(QObject* watched, QEvent* event)
@@ -106,7 +106,7 @@ int PictureView::outerHeight() const { return ToDevice(height(), scale()); }
 
 void PictureView::showFitted()
 {
-    FFitted = true;
+    m_fitted = true;
     widget()->resize(size());
     realign();
     widget()->update();
@@ -114,7 +114,7 @@ void PictureView::showFitted()
 
 void PictureView::showActualSize()
 {
-    FFitted = false;
+    m_fitted = false;
     realign();
     widget()->update();
 }
@@ -123,10 +123,10 @@ void PictureView::realign()
 {
     QWidget* content = widget();
     const QSize visible = viewport()->size();
-    if (!FFitted) {
+    if (!m_fitted) {
         const double s = scale();
-        const QSize picture(static_cast<int>(std::ceil(FBitmap->Width() / s)),
-                            static_cast<int>(std::ceil(FBitmap->Height() / s)));
+        const QSize picture(static_cast<int>(std::ceil(m_bitmap->Width() / s)),
+                            static_cast<int>(std::ceil(m_bitmap->Height() / s)));
         const QSize size = visible.expandedTo(picture);
         if (content->size() != size)
             content->resize(size);
@@ -164,6 +164,6 @@ bool PictureView::isPictureVisible() const { return !widget()->isHidden(); }
 
 void PictureView::flushPicture()
 {
-    if (FBitmap->TakeDirty())
+    if (m_bitmap->TakeDirty())
         widget()->update();
 }

@@ -23,7 +23,7 @@ public:
     explicit PictureView(QWidget* parent = nullptr);
     ~PictureView() override;
 
-    TBitmap& bitmap() { return *FBitmap; }
+    TBitmap& bitmap() { return *m_bitmap; }
     QWidget* pictureWidget() const { return widget(); }
 
     // The area inside the frame, whether or not scroll bars show, so that
@@ -34,7 +34,7 @@ public:
     int outerWidth() const;
     int outerHeight() const;
 
-    bool isFitted() const { return FFitted; }
+    bool isFitted() const { return m_fitted; }
     // The whole picture scaled into a widget of the scroll box's outer size,
     // taken now; later changes of the box's size do not refit it.
     void showFitted();
@@ -60,8 +60,8 @@ private:
     // The picture widget's size and the scroll range for the present sizes.
     void realign();
 
-    std::unique_ptr<TBitmap> FBitmap;
-    bool FFitted = false;
-    QTimer* FRefreshTimer = nullptr;
-    QTimer* FRealignTimer = nullptr;
+    std::unique_ptr<TBitmap> m_bitmap;
+    bool m_fitted = false;
+    QTimer* m_refreshTimer = nullptr;
+    QTimer* m_realignTimer = nullptr;
 };

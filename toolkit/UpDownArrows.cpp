@@ -16,7 +16,7 @@ namespace {
 // Steps on the edit's Up and Down keys, pressed without a modifier.
 class StepKeys : public QObject {
 public:
-    explicit StepKeys(std::function<void(int)> step) : FStep(std::move(step)) {}
+    explicit StepKeys(std::function<void(int)> step) : m_step(std::move(step)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
@@ -28,12 +28,12 @@ protected:
             return false;
         if (k->key() != Qt::Key_Up && k->key() != Qt::Key_Down)
             return false;
-        FStep(k->key() == Qt::Key_Up ? +1 : -1);
+        m_step(k->key() == Qt::Key_Up ? +1 : -1);
         return true;
     }
 
 private:
-    std::function<void(int)> FStep;
+    std::function<void(int)> m_step;
 };
 
 }  // namespace
@@ -43,10 +43,10 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    FUp = makeArrow(+1);
-    FDown = makeArrow(-1);
-    column->addWidget(FUp);
-    column->addWidget(FDown);
+    m_up = makeArrow(+1);
+    m_down = makeArrow(-1);
+    column->addWidget(m_up);
+    column->addWidget(m_down);
 }
 
 UpDownArrows::~UpDownArrows() = default;
@@ -66,50 +66,50 @@ QToolButton* UpDownArrows::makeArrow(int delta)
 
 void UpDownArrows::setRange(int minimum, int maximum)
 {
-    FMinimum = minimum;
-    FMaximum = maximum;
+    m_minimum = minimum;
+    m_maximum = maximum;
 }
 
 // The arrows take no focus, so a screen reader meets them only by name: the
 // field they step and the direction.
 void UpDownArrows::setEdit(QLineEdit* edit)
 {
-    if (FEdit && FKeyFilter)
-        FEdit->removeEventFilter(FKeyFilter.get());
-    FEdit = edit;
-    FKeyFilter.reset();
+    if (m_edit && m_keyFilter)
+        m_edit->removeEventFilter(m_keyFilter.get());
+    m_edit = edit;
+    m_keyFilter.reset();
     const QString field = edit ? edit->accessibleName() : QString();
-    FUp->setAccessibleName(field.isEmpty() ? QString() : field + QStringLiteral(" erhöhen"));
-    FDown->setAccessibleName(field.isEmpty() ? QString() : field + QStringLiteral(" verringern"));
+    m_up->setAccessibleName(field.isEmpty() ? QString() : field + QStringLiteral(" erhöhen"));
+    m_down->setAccessibleName(field.isEmpty() ? QString() : field + QStringLiteral(" verringern"));
     setAccessibleName(field);
     if (!edit)
         return;
-    FKeyFilter = std::make_unique<StepKeys>([this](int delta) { GuardEvent([&] { step(delta); }); });
-    edit->installEventFilter(FKeyFilter.get());
+    m_keyFilter = std::make_unique<StepKeys>([this](int delta) { GuardEvent([&] { step(delta); }); });
+    edit->installEventFilter(m_keyFilter.get());
 }
 
 void UpDownArrows::readPositionFromEdit()
 {
     long long v = 0;
-    if (!ReadUpDownText(FEdit->text().toStdString(), v))
+    if (!ReadUpDownText(m_edit->text().toStdString(), v))
         return;  // not a whole number: the previous position stays
-    moveTo(static_cast<int>(std::clamp<long long>(v, FMinimum, FMaximum)));
+    moveTo(static_cast<int>(std::clamp<long long>(v, m_minimum, m_maximum)));
 }
 
 // A changed position is written to the edit, which is a change of its text.
 void UpDownArrows::moveTo(int position)
 {
-    position = std::clamp(position, FMinimum, FMaximum);
-    if (position == FPosition)
+    position = std::clamp(position, m_minimum, m_maximum);
+    if (position == m_position)
         return;
-    FPosition = position;
-    FEdit->setText(QString::fromStdString(IntToStr(FPosition)));
+    m_position = position;
+    m_edit->setText(QString::fromStdString(IntToStr(m_position)));
 }
 
 void UpDownArrows::step(int delta)
 {
-    if (!FEdit)
+    if (!m_edit)
         return;
     readPositionFromEdit();
-    moveTo(FPosition + delta);
+    moveTo(m_position + delta);
 }

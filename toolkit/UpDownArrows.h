@@ -21,21 +21,21 @@ public:
     explicit UpDownArrows(QWidget* parent = nullptr);
     ~UpDownArrows() override;
 
-    int minimum() const { return FMinimum; }
-    int maximum() const { return FMaximum; }
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
     void setRange(int minimum, int maximum);
-    int position() const { return FPosition; }
+    int position() const { return m_position; }
     // Sets the position without writing it to the edit (the edit's own text
     // is the layout's).
-    void setPosition(int position) { FPosition = position; }
+    void setPosition(int position) { m_position = position; }
 
     // The edit whose text the arrows step. They take their names from the
     // edit's accessible name: "... erhöhen", "... verringern".
-    QLineEdit* edit() const { return FEdit; }
+    QLineEdit* edit() const { return m_edit; }
     void setEdit(QLineEdit* edit);
 
-    QToolButton* upButton() const { return FUp; }
-    QToolButton* downButton() const { return FDown; }
+    QToolButton* upButton() const { return m_up; }
+    QToolButton* downButton() const { return m_down; }
 
 private:
     QToolButton* makeArrow(int delta);
@@ -43,11 +43,11 @@ private:
     void readPositionFromEdit();
     void moveTo(int position);
 
-    int FMinimum = 0;
-    int FMaximum = 100;
-    int FPosition = 0;
-    QLineEdit* FEdit = nullptr;
-    QToolButton* FUp = nullptr;
-    QToolButton* FDown = nullptr;
-    std::unique_ptr<QObject> FKeyFilter;
+    int m_minimum = 0;
+    int m_maximum = 100;
+    int m_position = 0;
+    QLineEdit* m_edit = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+    std::unique_ptr<QObject> m_keyFilter;
 };

@@ -13,11 +13,11 @@ void Collect(QWidget* parent, const std::map<QWidget*, std::vector<TabStop>>& st
         return;
     std::vector<TabStop> children = found->second;
     std::stable_sort(children.begin(), children.end(),
-                     [](const TabStop& a, const TabStop& b) { return a.Order < b.Order; });
+                     [](const TabStop& a, const TabStop& b) { return a.order < b.order; });
     for (const TabStop& stop : children) {
-        if (stop.TakesFocus)
-            chain.push_back(stop.Widget);
-        Collect(stop.Widget, stops, chain);
+        if (stop.takesFocus)
+            chain.push_back(stop.widget);
+        Collect(stop.widget, stops, chain);
     }
 }
 

@@ -139,9 +139,9 @@ namespace windowlayout {
 // The focus chain: each parent's controls by their tab order, a panel's
 // own controls where the panel stands in its parent's order.
 struct TabStop {
-    int Order;
-    QWidget* Widget;
-    bool TakesFocus;
+    int order;
+    QWidget* widget;
+    bool takesFocus;
 };
 void ChainTabOrder(QWidget* window, const std::map<QWidget*, std::vector<TabStop>>& stops);
 
@@ -155,19 +155,19 @@ auto Guarded(W& window, Handler<W> handler)
 template <class W>
 class Builder {
 public:
-    explicit Builder(W& window) : FWindow(window) {}
+    explicit Builder(W& window) : m_window(window) {}
 
     void Build(const WindowSettings& settings, std::span<const ControlRow<W>> rows)
     {
-        FWindow.setWindowTitle(QString::fromUtf8(settings.caption));
-        FWindow.resize(settings.clientSize);
-        new AnchorLayout(&FWindow, settings.clientSize, 0);
+        m_window.setWindowTitle(QString::fromUtf8(settings.caption));
+        m_window.resize(settings.clientSize);
+        new AnchorLayout(&m_window, settings.clientSize, 0);
         for (const ControlRow<W>& row : rows)
             std::visit([&](const auto& control) { Make(control, row.at); }, row.control);
         for (const ControlRow<W>& row : rows)
             if (const auto* arrows = std::get_if<ArrowsRow<W>>(&row.control))
-                (FWindow.*arrows->member)->setEdit(FWindow.*arrows->edit);
-        ChainTabOrder(&FWindow, FStops);
+                (m_window.*arrows->member)->setEdit(m_window.*arrows->edit);
+        ChainTabOrder(&m_window, m_stops);
         for (const ControlRow<W>& row : rows)
             std::visit([&](const auto& control) { Connect(control); }, row.control);
     }
@@ -176,8 +176,8 @@ private:
     QWidget* Parent(const ControlPlace<W>& at)
     {
         if (!at.parent)
-            return &FWindow;
-        QFrame* panel = FWindow.*at.parent;
+            return &m_window;
+        QFrame* panel = m_window.*at.parent;
         if (!panel)
             throw std::logic_error("a control's panel comes after it in the layout");
         return panel;
@@ -189,10 +189,10 @@ private:
     {
         QWidget* parent = Parent(at);
         T* widget = new T(parent);
-        FWindow.*member = widget;
+        m_window.*member = widget;
         static_cast<AnchorLayout*>(parent->layout())->addPlaced(widget, at.place, at.align, at.anchors);
         if (at.tabOrder >= 0)
-            FStops[parent].push_back({at.tabOrder, widget, takesFocus});
+            m_stops[parent].push_back({at.tabOrder, widget, takesFocus});
         return widget;
     }
 
@@ -207,13 +207,13 @@ private:
     {
         QWidget* parent = Parent(at);
         auto* label = new QLabel(QString::fromUtf8(r.caption), parent);
-        FWindow.*r.member = label;
+        m_window.*r.member = label;
         auto* layout = static_cast<AnchorLayout*>(parent->layout());
         if (!r.edit) {
             layout->addPlaced(label, at.place, at.align, at.anchors);
             return;
         }
-        QLineEdit* edit = FWindow.*r.edit;
+        QLineEdit* edit = m_window.*r.edit;
         label->setBuddy(edit);
         edit->setAccessibleName(label->text());  // a screen reader names the edit by its label
         layout->addBeside(label, edit, r.spacing);
@@ -230,7 +230,7 @@ private:
         QGroupBox* box = Add(r.member, at, true);
         box->setTitle(QString::fromUtf8(r.caption));
         auto* buttons = new QButtonGroup(box);
-        FWindow.*r.buttons = buttons;
+        m_window.*r.buttons = buttons;
         auto* rows = new EvenRowsLayout(box, 6);
         for (size_t i = 0; i < r.items.size(); ++i) {
             auto* button = new QRadioButton(QString::fromUtf8(r.items[i]), box);
@@ -277,14 +277,14 @@ private:
     void Connect(const EditRow<W>& r)
     {
         if (r.onChange)
-            QObject::connect(FWindow.*r.member, &QLineEdit::textChanged, &FWindow, Guarded(FWindow, r.onChange));
+            QObject::connect(m_window.*r.member, &QLineEdit::textChanged, &m_window, Guarded(m_window, r.onChange));
     }
     void Connect(const ChoiceRow<W>& r)
     {
         if (!r.onChange)
             return;
-        auto handler = Guarded(FWindow, r.onChange);
-        QObject::connect(FWindow.*r.buttons, &QButtonGroup::idToggled, &FWindow, [handler](int, bool checked) {
+        auto handler = Guarded(m_window, r.onChange);
+        QObject::connect(m_window.*r.buttons, &QButtonGroup::idToggled, &m_window, [handler](int, bool checked) {
             if (checked)
                 handler();
         });
@@ -292,21 +292,21 @@ private:
     void Connect(const ColorListRow<W>& r)
     {
         if (r.onChange)
-            QObject::connect(FWindow.*r.member, &QListWidget::currentRowChanged, &FWindow, Guarded(FWindow, r.onChange));
+            QObject::connect(m_window.*r.member, &QListWidget::currentRowChanged, &m_window, Guarded(m_window, r.onChange));
     }
     void Connect(const CheckBoxRow<W>& r)
     {
         if (r.onToggle)
-            QObject::connect(FWindow.*r.member, &QCheckBox::toggled, &FWindow, Guarded(FWindow, r.onToggle));
+            QObject::connect(m_window.*r.member, &QCheckBox::toggled, &m_window, Guarded(m_window, r.onToggle));
     }
     void Connect(const ButtonRow<W>& r)
     {
         if (r.onClick)
-            QObject::connect(FWindow.*r.member, &QPushButton::clicked, &FWindow, Guarded(FWindow, r.onClick));
+            QObject::connect(m_window.*r.member, &QPushButton::clicked, &m_window, Guarded(m_window, r.onClick));
     }
 
-    W& FWindow;
-    std::map<QWidget*, std::vector<TabStop>> FStops;
+    W& m_window;
+    std::map<QWidget*, std::vector<TabStop>> m_stops;
 };
 
 }  // namespace windowlayout
