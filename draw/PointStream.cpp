@@ -268,7 +268,7 @@ const PointChunk& PointStream::Next()
             std::this_thread::yield();
     ++FNextToRead;
     const PointChunk& chunk = slot.Chunk;
-    FAtEnd = chunk.Last >= FLastStep;
+    FAtEnd = chunk.Through >= FLastStep;
     return chunk;
 }
 
@@ -286,10 +286,13 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
     out.Changes = 0;
     std::int32_t prevX = 0, prevY = 0;
     std::int64_t taken = from - 1;  // the last step computed
-    // The steps after `step` that may be left out, the pass's last step
-    // always taken.
-    const auto leaveOut = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
-        return std::min(FSkip->Steps(x, y, FStartX, FStartY), FLastStep - step - 1);
+    // The step to go on at after `step`, whose pixel is (x, y), the steps
+    // between left out: never beyond the pass's last step, which is always
+    // taken (the counting pass ends on its point), so that the chunk which
+    // holds it is always claimed and the pass ends.
+    const auto goOnAfter = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
+        const std::int64_t n = std::min(FSkip->Steps(x, y, FStartX, FStartY), FLastStep - step - 1);
+        return step + 1 + std::max<std::int64_t>(n, 0);
     };
     const auto change = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
         if (step == from) {
@@ -320,9 +323,9 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
                 out.FirstReturn = k;
                 break;
             }
-            const std::int64_t n = leaveOut(k, x, y);
-            if (n >= kTakePieces) {
-                k += n + 1;
+            const std::int64_t next = goOnAfter(k, x, y);
+            if (next - k - 1 >= kTakePieces) {
+                k = next;
                 continue;
             }
             pieces = true;
@@ -363,14 +366,15 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
             break;
         k = end + 1;
         if (FSkip && k <= FLastStep) {
-            const std::int64_t n = leaveOut(end, piece.X[last], piece.Y[last]);
-            if (n >= kLeavePieces) {
-                k = end + n + 1;
+            const std::int64_t next = goOnAfter(end, piece.X[last], piece.Y[last]);
+            if (next - k >= kLeavePieces) {
+                k = next;
                 pieces = false;
             }
         }
     }
     out.LastTaken = taken;
+    out.Through = std::max(to, k - 1);
     out.LastX = prevX;
     out.LastY = prevY;
     if (out.FaultAt >= 0 || out.FirstReturn >= 0)

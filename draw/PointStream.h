@@ -41,6 +41,11 @@ struct PointChunk {
     // return or the step before a fault), and its point.
     std::int64_t LastTaken = 0;
     std::int32_t LastX = 0, LastY = 0;
+    // The last step the chunk accounts for, computed or left out: Last, or
+    // beyond it where a stretch left out runs into the chunks after. The
+    // stream ends with the chunk that reaches the pass's last step, so that
+    // no pass waits for a chunk that nobody claims.
+    std::int64_t Through = 0;
     // The first step whose point is no valid coordinate, or -1; nothing
     // from it on is computed.
     std::int64_t FaultAt = -1;
