@@ -139,8 +139,8 @@ unsigned PointStream::Threads()
 }
 
 PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t lastStep, const TSkipAhead* skip,
-                         bool changes)
-    : FPoints(curve, kind), FSkip(skip), FChanges(changes), FLastStep(std::max<std::int64_t>(lastStep, 1)),
+                         bool plotting)
+    : FPoints(curve, kind), FSkip(skip), FPlotting(plotting), FLastStep(std::max<std::int64_t>(lastStep, 1)),
       FClaim(Claim(0, 1)), FEnd(FLastStep)
 {
     const StepTable& table = StepTable::Instance();
@@ -161,7 +161,7 @@ PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t last
         const std::lock_guard<std::mutex> lock(gSpareMutex);
         auto& spare = SpareBuffers();
         for (auto it = spare.begin(); it != spare.end(); ++it)
-            if ((*it)->Count >= FSlotCount && (*it)->WithChanges >= FChanges) {
+            if ((*it)->Count >= FSlotCount && (*it)->WithChanges >= FPlotting) {
                 FBuffers = std::move(*it);
                 spare.erase(it);
                 break;
@@ -175,7 +175,7 @@ PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t last
     FSlots = FBuffers->Slots.get();
     for (std::int64_t i = 0; i < FSlotCount; ++i)
         FSlots[i].Ready.store(-1, std::memory_order_relaxed);
-    if (FChanges && !FBuffers->WithChanges) {
+    if (FPlotting && !FBuffers->WithChanges) {
         for (std::int64_t i = 0; i < FBuffers->Count; ++i) {
             PointChunk& c = FSlots[i].Chunk;
             c.Offset.reset(new std::uint16_t[kChunkSteps]);
@@ -291,14 +291,16 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
     // taken (the counting pass ends on its point), so that the chunk which
     // holds it is always claimed and the pass ends.
     const auto goOnAfter = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
-        const std::int64_t n = std::min(FSkip->Steps(x, y, FStartX, FStartY), FLastStep - step - 1);
+        const std::int64_t most =
+            FPlotting ? FSkip->Steps(x, y, FStartX, FStartY) : FSkip->StepsFromStart(x, y, FStartX, FStartY);
+        const std::int64_t n = std::min(most, FLastStep - step - 1);
         return step + 1 + std::max<std::int64_t>(n, 0);
     };
     const auto change = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
         if (step == from) {
             out.FirstX = x;
             out.FirstY = y;
-        } else if (FChanges && (x != prevX || y != prevY)) {
+        } else if (FPlotting && (x != prevX || y != prevY)) {
             const std::int32_t i = out.Changes++;
             out.Offset[i] = static_cast<std::uint16_t>(step - from);
             out.X[i] = x;
@@ -355,7 +357,7 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
         if (i <= last) {
             // Step first + i - 1 is the previous point: taken just now, or
             // taken one group at a time in this same group.
-            if (FChanges)
+            if (FPlotting)
                 out.Changes = CollectChanges(piece.X, piece.Y, i, last, first - from, out.Offset.get(), out.X.get(),
                                              out.Y.get(), out.Changes);
             prevX = piece.X[last];

@@ -171,6 +171,19 @@ TEST(SkipAheadTest, LeavesOutOnlyWhatCanReachNeitherThePictureNorTheStart)
     const std::int64_t half = slow.Steps(INT32_MIN + 50, 50, 50, 50);
     EXPECT_GT(half, 300000000000LL);
     EXPECT_LT(half, 400000000000LL);
+    // A pass that plots nothing leaves out the picture too: only the start
+    // pixel counts.
+    const Point counting[] = {
+        {"on the picture, a thousand pixels from the start", 50, 50, 1050, 50, 100000, 200000},
+        {"on the picture, beside the start", 50, 50, 51, 54, 0, 0},
+        {"beside the start across the wrap", INT32_MAX, 50, INT32_MIN, 50, 0, 0},
+    };
+    for (const Point& p : counting) {
+        SCOPED_TRACE(std::string("counting: ") + p.Name);
+        const std::int64_t n = slow.StepsFromStart(p.X, p.Y, p.StartX, p.StartY);
+        EXPECT_GE(n, p.AtLeast);
+        EXPECT_LE(n, p.AtMost);
+    }
 }
 
 TEST(SkipAheadTest, CurvesWhoseStepsCouldFaultAreNeverLeftOut)
