@@ -10,9 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,9 +113,11 @@ void DrawCurve(benchmark::State& state, bool fast)
     host.Fast = fast;
     trace::TTraceStats stats;
     const trace::TCurve curve{c.R, c.r, c.d, kWidth / 2, kHeight / 2};
-    trace::TTrochoidTracer(picture, curve, host, stats).DrawCurve();  // warm: the step table, the threads' scratch
+    // The peak over the memory before the first drawing: what this one adds
+    // (the pool's threads and buffers where they are new, the step table).
     const long rssBefore = ReadStatusKb("VmRSS:");
     ResetPeakRss();
+    trace::TTrochoidTracer(picture, curve, host, stats).DrawCurve();  // warm: the step table, the threads' scratch
     std::int64_t steps = 0;
     for (auto _ : state) {
         trace::TTrochoidTracer(picture, curve, host, stats).DrawCurve();
@@ -163,10 +168,112 @@ void BM_StepByStep(benchmark::State& state) { DrawCurve(state, false); }
 
 }  // namespace
 
+// The thread table of the dense curve after the benchmarks' own lines:
+// fast drawing and SLEEF's line on each thread count, the speed-up over one
+// thread, and the goals. Medians where the runs are repeated.
+class ThreadTableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            Figures& f = FRuns[run.run_name.function_name + "/" + run.run_name.args];
+            const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Iteration)
+                f.Ms.push_back(ms);
+            else if (run.aggregate_name == "median")
+                f.AggregateMs = ms;
+            if (const auto it = run.counters.find("peak_extra_MB"); it != run.counters.end())
+                f.PeakMB = std::max(f.PeakMB, it->second.value);
+        }
+    }
+
+    void PrintTable()
+    {
+        std::vector<long> threads = {1, 2, 4, static_cast<long>(rt::UsableCores())};
+        threads.erase(std::unique(threads.begin(), threads.end()), threads.end());
+        std::printf("\nthe dense curve (R 1000, r 2.2, d 2.2, both passes) on each thread count:\n");
+        std::printf("  %-8s %-12s %-9s %-14s %-9s %s\n", "threads", "fast drawing", "speed-up", "SLEEF's sincos",
+                    "speed-up", "peak_extra_MB");
+        double one = 0, oneSleef = 0, below = 0, all = 0, peakMost = 0;
+        bool rising = true, complete = true;
+        for (const long n : threads) {
+            const double ms = Ms("BM_FastDrawingThreads/2/" + std::to_string(n));
+            const double sleef = Ms("BM_SinCosLimit/2/" + std::to_string(n));
+            const double peak = FRuns["BM_FastDrawingThreads/2/" + std::to_string(n)].PeakMB;
+            complete = complete && ms > 0;
+            if (n == 1) {
+                one = ms;
+                oneSleef = sleef;
+            } else if (ms > 0 && below > 0) {
+                rising = rising && ms < below;
+            }
+            below = ms;
+            all = ms;
+            peakMost = std::max(peakMost, peak);
+            std::printf("  %-8ld %-12s %-9s %-14s %-9s %.2f\n", n, Text(ms, "ms").c_str(), Ratio(one, ms).c_str(),
+                        Text(sleef, "ms").c_str(), Ratio(oneSleef, sleef).c_str(), peak);
+        }
+        if (!complete || one <= 0) {
+            std::printf("  (not every thread count ran: --benchmark_filter='FastDrawingThreads/2|SinCosLimit/2')\n");
+            return;
+        }
+        std::printf("  goal: all %ld threads at least 6x faster than 1: %.2fx, %s\n", threads.back(), one / all,
+                    one / all >= 6.0 ? "met" : "MISSED");
+        std::printf("  goal: every thread count faster than the one below it: %s\n", rising ? "met" : "MISSED");
+        std::printf("  goal: the pool and its buffers within a few MB: at most %.2f MB (peak_extra_MB), %s\n", peakMost,
+                    peakMost <= 8.0 ? "met" : "MISSED");
+    }
+
+private:
+    struct Figures {
+        std::vector<double> Ms;
+        double AggregateMs = -1;
+        double PeakMB = -1;
+    };
+    double Ms(const std::string& key)
+    {
+        const auto it = FRuns.find(key);
+        if (it == FRuns.end())
+            return -1;
+        std::vector<double> v = it->second.Ms;
+        if (v.empty())
+            return it->second.AggregateMs;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    static std::string Text(double value, const char* unit)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, value > 0 ? "%.1f %s" : "-", value, unit);
+        return text;
+    }
+    static std::string Ratio(double base, double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, base > 0 && value > 0 ? "%.2fx" : "-", base / value);
+        return text;
+    }
+    std::map<std::string, Figures> FRuns;
+};
+
 BENCHMARK(BM_BareStepLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastDrawingThreads)->Apply(ThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SinCosLimit)->Apply(ThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StepByStep)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ThreadTableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTable();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -139,8 +139,8 @@ unsigned PointStream::Threads()
 }
 
 PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t lastStep, const TSkipAhead* skip,
-                         bool changes)
-    : FPoints(curve, kind), FSkip(skip), FChanges(changes), FLastStep(std::max<std::int64_t>(lastStep, 1)),
+                         bool plotting)
+    : FPoints(curve, kind), FSkip(skip), FPlotting(plotting), FLastStep(std::max<std::int64_t>(lastStep, 1)),
       FClaim(Claim(0, 1)), FEnd(FLastStep)
 {
     const StepTable& table = StepTable::Instance();
@@ -161,7 +161,7 @@ PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t last
         const std::lock_guard<std::mutex> lock(gSpareMutex);
         auto& spare = SpareBuffers();
         for (auto it = spare.begin(); it != spare.end(); ++it)
-            if ((*it)->Count >= FSlotCount && (*it)->WithChanges >= FChanges) {
+            if ((*it)->Count >= FSlotCount && (*it)->WithChanges >= FPlotting) {
                 FBuffers = std::move(*it);
                 spare.erase(it);
                 break;
@@ -175,7 +175,7 @@ PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t last
     FSlots = FBuffers->Slots.get();
     for (std::int64_t i = 0; i < FSlotCount; ++i)
         FSlots[i].Ready.store(-1, std::memory_order_relaxed);
-    if (FChanges && !FBuffers->WithChanges) {
+    if (FPlotting && !FBuffers->WithChanges) {
         for (std::int64_t i = 0; i < FBuffers->Count; ++i) {
             PointChunk& c = FSlots[i].Chunk;
             c.Offset.reset(new std::uint16_t[kChunkSteps]);
@@ -268,7 +268,7 @@ const PointChunk& PointStream::Next()
             std::this_thread::yield();
     ++FNextToRead;
     const PointChunk& chunk = slot.Chunk;
-    FAtEnd = chunk.Last >= FLastStep;
+    FAtEnd = chunk.Through >= FLastStep;
     return chunk;
 }
 
@@ -286,16 +286,21 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
     out.Changes = 0;
     std::int32_t prevX = 0, prevY = 0;
     std::int64_t taken = from - 1;  // the last step computed
-    // The steps after `step` that may be left out, the pass's last step
-    // always taken.
-    const auto leaveOut = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
-        return std::min(FSkip->Steps(x, y, FStartX, FStartY), FLastStep - step - 1);
+    // The step to go on at after `step`, whose pixel is (x, y), the steps
+    // between left out: never beyond the pass's last step, which is always
+    // taken (the counting pass ends on its point), so that the chunk which
+    // holds it is always claimed and the pass ends.
+    const auto goOnAfter = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
+        const std::int64_t most =
+            FPlotting ? FSkip->Steps(x, y, FStartX, FStartY) : FSkip->StepsFromStart(x, y, FStartX, FStartY);
+        const std::int64_t n = std::min(most, FLastStep - step - 1);
+        return step + 1 + std::max<std::int64_t>(n, 0);
     };
     const auto change = [&](std::int64_t step, std::int32_t x, std::int32_t y) {
         if (step == from) {
             out.FirstX = x;
             out.FirstY = y;
-        } else if (FChanges && (x != prevX || y != prevY)) {
+        } else if (FPlotting && (x != prevX || y != prevY)) {
             const std::int32_t i = out.Changes++;
             out.Offset[i] = static_cast<std::uint16_t>(step - from);
             out.X[i] = x;
@@ -320,9 +325,9 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
                 out.FirstReturn = k;
                 break;
             }
-            const std::int64_t n = leaveOut(k, x, y);
-            if (n >= kTakePieces) {
-                k += n + 1;
+            const std::int64_t next = goOnAfter(k, x, y);
+            if (next - k - 1 >= kTakePieces) {
+                k = next;
                 continue;
             }
             pieces = true;
@@ -352,7 +357,7 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
         if (i <= last) {
             // Step first + i - 1 is the previous point: taken just now, or
             // taken one group at a time in this same group.
-            if (FChanges)
+            if (FPlotting)
                 out.Changes = CollectChanges(piece.X, piece.Y, i, last, first - from, out.Offset.get(), out.X.get(),
                                              out.Y.get(), out.Changes);
             prevX = piece.X[last];
@@ -363,14 +368,15 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
             break;
         k = end + 1;
         if (FSkip && k <= FLastStep) {
-            const std::int64_t n = leaveOut(end, piece.X[last], piece.Y[last]);
-            if (n >= kLeavePieces) {
-                k = end + n + 1;
+            const std::int64_t next = goOnAfter(end, piece.X[last], piece.Y[last]);
+            if (next - k >= kLeavePieces) {
+                k = next;
                 pieces = false;
             }
         }
     }
     out.LastTaken = taken;
+    out.Through = std::max(to, k - 1);
     out.LastX = prevX;
     out.LastY = prevY;
     if (out.FaultAt >= 0 || out.FirstReturn >= 0)

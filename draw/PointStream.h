@@ -41,13 +41,18 @@ struct PointChunk {
     // return or the step before a fault), and its point.
     std::int64_t LastTaken = 0;
     std::int32_t LastX = 0, LastY = 0;
+    // The last step the chunk accounts for, computed or left out: Last, or
+    // beyond it where a stretch left out runs into the chunks after. The
+    // stream ends with the chunk that reaches the pass's last step, so that
+    // no pass waits for a chunk that nobody claims.
+    std::int64_t Through = 0;
     // The first step whose point is no valid coordinate, or -1; nothing
     // from it on is computed.
     std::int64_t FaultAt = -1;
     // The first step from the one after which t exceeds 1.0 whose point is
     // the start point (the point of step 1), or -1; nothing after it is.
     std::int64_t FirstReturn = -1;
-    // With changes asked for: the computed steps after First whose point
+    // In the plotting pass: the computed steps after First whose point
     // differs from the computed step before it, in step order (the steps
     // left out between land neither on the picture nor on the start).
     std::int32_t Changes = 0;
@@ -57,10 +62,12 @@ struct PointChunk {
 
 class PointStream {
 public:
-    // Steps 1 ... lastStep; skip, where given, says what may be left out;
-    // changes: the chunks hold the changes of pixel (the plotting pass).
+    // Steps 1 ... lastStep; skip, where given, says what may be left out.
+    // plotting: the chunks hold the changes of pixel, and what is left out
+    // reaches neither the picture nor the start pixel; otherwise (the
+    // counting pass, which plots nothing) only the start pixel counts.
     PointStream(const TCurve& curve, TCurveKind kind, std::int64_t lastStep, const TSkipAhead* skip = nullptr,
-                bool changes = false);
+                bool plotting = false);
     ~PointStream();
     PointStream(const PointStream&) = delete;
     PointStream& operator=(const PointStream&) = delete;
@@ -106,7 +113,7 @@ private:
 
     TCurvePoints FPoints;
     const TSkipAhead* FSkip;
-    bool FChanges;
+    bool FPlotting;
     std::int64_t FLastStep;
     std::int64_t FReturnFrom = 0;
     std::int32_t FStartX = 0, FStartY = 0;

@@ -66,13 +66,23 @@ std::int64_t TSkipAhead::Steps(std::int32_t x, std::int32_t y, std::int32_t sx, 
 {
     if (!FUsable)
         return 0;
-    // Away from the start pixel when one coordinate is.
-    return StepsWithin(std::min(PictureDistance(x, y), std::max(Distance(x, sx), Distance(y, sy))));
+    return StepsWithin(std::min(PictureDistance(x, y), StartDistance(x, y, sx, sy)));
 }
 
 std::int64_t TSkipAhead::Steps(std::int32_t x, std::int32_t y) const
 {
     return FUsable ? StepsWithin(PictureDistance(x, y)) : 0;
+}
+
+std::int64_t TSkipAhead::StepsFromStart(std::int32_t x, std::int32_t y, std::int32_t sx, std::int32_t sy) const
+{
+    return FUsable ? StepsWithin(StartDistance(x, y, sx, sy)) : 0;
+}
+
+std::int64_t TSkipAhead::StartDistance(std::int32_t x, std::int32_t y, std::int32_t sx, std::int32_t sy)
+{
+    // Away from the start pixel when one coordinate is.
+    return std::max(Distance(x, sx), Distance(y, sy));
 }
 
 std::int64_t TSkipAhead::PictureDistance(std::int32_t x, std::int32_t y) const

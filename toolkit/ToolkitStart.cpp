@@ -5,14 +5,18 @@
 #include "SystemColors.h"
 #include "WindowManager.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QSettings>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,6 +68,67 @@ void KeepNoToolkitSettings()
             QSettings::setPath(format, scope, nowhere);
 }
 
+std::atomic<bool> gThreadRefused{false};
+QtMessageHandler gMessagesBefore = nullptr;
+// A start of the toolkit's pool failed: the pool counts a thread at work
+// that never ran, and its teardown would wait for it for ever.
+bool gToolkitThreadLost = false;
+
+// Notes that a thread could not be started, and passes every message on.
+void ThreadStartHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QThread::start:")))
+        gThreadRefused = true;
+    if (gMessagesBefore)
+        gMessagesBefore(type, context, message);
+}
+
+// Qt shares out its image work (fills, conversions and scaling of large
+// areas) over its global thread pool, and the thread that asks waits for
+// every part. Where the pool cannot start a thread (the task limit
+// reached), Qt 6.4 loses the part the thread was to run, and the window
+// waits for ever. So the pool's threads are started here, before the
+// program's own threads take any task the limit leaves, kept for the whole
+// run, and the pool is held to those it asked for: it never starts another.
+// The program's own threads take what is left, down to none.
+void KeepToolkitThreads()
+{
+    // The accessibility bridge's bus thread first, which the window's first
+    // text would start.
+    QAccessible::isActive();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    // Each start's part waits until every part is let go, so each start
+    // takes a thread of its own. Kept beyond this call for a part that
+    // starts late.
+    struct Gate {
+        QSemaphore Running, Release;
+    };
+    static auto* const gate = new Gate;
+    const int wanted = pool->maxThreadCount();
+    int asked = 0;
+    gThreadRefused = false;
+    gMessagesBefore = qInstallMessageHandler(ThreadStartHandler);
+    while (asked < wanted) {
+        pool->start([] {
+            gate->Running.release();
+            gate->Release.acquire();
+        });
+        ++asked;
+        // A thread refused says so at once; one that started runs its part
+        // within moments, or the wait takes it as refused.
+        if (gThreadRefused || !gate->Running.tryAcquire(1, 2000)) {
+            gToolkitThreadLost = true;
+            break;
+        }
+    }
+    qInstallMessageHandler(gMessagesBefore);
+    gate->Release.release(asked);
+    // A start that failed counts as a thread at work for ever: with it
+    // among those asked for, the pool never starts one again.
+    pool->setMaxThreadCount(asked);
+}
+
 bool PlatformNeedsX11Display()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -105,6 +170,7 @@ ToolkitStart::ToolkitStart(int& argc, char** argv, const std::string& desktopId)
     FApp->setQuitOnLastWindowClosed(false);
     ResolveSystemColorsByPalette();
     LoadFormatSettingsFromSystem();
+    KeepToolkitThreads();
 }
 
 ToolkitStart::~ToolkitStart()
@@ -117,7 +183,7 @@ int ToolkitStart::run() { return QApplication::exec(); }
 
 int ToolkitStart::endProcess(int status)
 {
-    if (!FApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!FApp || !(QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || gToolkitThreadLost))
         return status;
     FSession.Finish();
 #if defined(__SANITIZE_ADDRESS__)

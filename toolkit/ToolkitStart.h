@@ -32,8 +32,10 @@ public:
     // (6.4) can wait for ever while it stops its event threads, when one of
     // them has left a read for the main thread, which no longer reads (about
     // one end in 300 here). The program keeps nothing between runs, so there
-    // is nothing to tear down. Elsewhere it returns the status, and the
-    // teardown follows as usual.
+    // is nothing to tear down. So too where a thread of the toolkit's pool
+    // could not be started (a task limit), whose teardown would wait for it
+    // for ever. Elsewhere it returns the status, and the teardown follows as
+    // usual.
     int endProcess(int status);
 
 private:

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QStringList>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -29,9 +31,8 @@ using namespace realprogram;
 // the tasks of the program's user.
 long OwnUser() { return 40000 + static_cast<long>(::getpid() % 20000); }
 
-// The threads of a process other than the pool's (named "rollbild-pool"):
-// those the toolkit starts for itself.
-long ToolkitThreads(long pid)
+// The threads of a process whose names are none of `names`.
+long ThreadsBut(long pid, std::initializer_list<const char*> names)
 {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
     long n = 0;
@@ -39,7 +40,7 @@ long ToolkitThreads(long pid)
         std::ifstream comm(tasks + task.toStdString() + "/comm");
         std::string name;
         std::getline(comm, name);
-        n += name != "rollbild-pool";
+        n += std::none_of(names.begin(), names.end(), [&](const char* other) { return name == other; });
     }
     return n;
 }
@@ -55,8 +56,13 @@ long Threads(long pid)
 }
 
 struct DenseRun {
-    QImage Shot;          // the view once the dense curve has settled
-    long ThreadsAtStart = -1, ThreadsAfter = -1, ToolkitThreads = -1;
+    QImage Shot;  // the view once the dense curve has settled
+    long ThreadsAtStart = -1, ThreadsAfter = -1;
+    // At the start: the threads the toolkit starts for itself (all but the
+    // program's pool, "rollbild-pool"), and those of them not in the
+    // toolkit's own pool ("Thread (pooled)").
+    long ToolkitThreads = -1, ToolkitThreadsOutsideItsPool = -1;
+    bool EndedWithStatusZero = false;  // once its window was closed
 };
 
 class TaskLimitTest : public ::testing::Test {
@@ -94,7 +100,8 @@ protected:
             return run;
         }
         run.ThreadsAtStart = Threads(pid);
-        run.ToolkitThreads = ToolkitThreads(pid);
+        run.ToolkitThreads = ThreadsBut(pid, {"rollbild-pool"});
+        run.ToolkitThreadsOutsideItsPool = ThreadsBut(pid, {"rollbild-pool", "Thread (pooled)"});
         for (const auto& [field, text] : {std::pair{&MainWindow::bigRadiusEdit, "1000"},
                                           std::pair{&MainWindow::smallRadiusEdit, "2.2"},
                                           std::pair{&MainWindow::penDistanceEdit, "2.2"}}) {
@@ -110,6 +117,10 @@ protected:
         }
         run.Shot = rollbild.SettledShot();
         run.ThreadsAfter = Threads(pid);
+        rollbild.CloseWindow();
+        QProcess& process = program.Process();
+        run.EndedWithStatusZero = process.waitForFinished(kExitBoundMs) &&
+                                  process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         return run;
     }
 
@@ -119,27 +130,31 @@ protected:
 
 }  // namespace
 
-// Off for now: under the limit the toolkit's own threads (Qt's image
-// conversions on its GUI thread pool, 11 threads at the start on 8 cores)
-// cannot all be had once the pool holds one, and the window then never
-// shows the dense curve; the drawing itself goes on with the threads there
-// are. Run it with --gtest_also_run_disabled_tests.
-TEST_F(TaskLimitTest, DISABLED_TheDenseCurveIsDrawnAsWithoutTheLimit)
+// The window waits for parts of Qt's image work on threads of Qt's own
+// pool, which Qt 6.4 never runs where it cannot start them; so the limits:
+// the toolkit's threads and one more, where the program's pool has one
+// thread; the toolkit's threads, where it has none; and the toolkit's
+// threads outside its pool and one more, where that pool has a single
+// thread and one that it could not start. Each time the window closes and
+// the program ends as it does without a limit.
+TEST_F(TaskLimitTest, TheDenseCurveIsDrawnAsWithoutTheLimit)
 {
     const DenseRun oneCore = Draw({"taskset", "-c", "0"});
     ASSERT_FALSE(oneCore.Shot.isNull()) << "the program did not draw on one core";
     const DenseRun unlimited = Draw({});
     ASSERT_FALSE(unlimited.Shot.isNull()) << "the program did not draw without a limit";
     EXPECT_TRUE(unlimited.Shot == oneCore.Shot) << "one core and all give different pictures";
+    EXPECT_TRUE(unlimited.EndedWithStatusZero);
     // What the toolkit starts for itself at the start, on every core.
     const long own = unlimited.ToolkitThreads;
-    for (const long limit : {own + 1, own}) {
+    for (const long limit : {own + 1, own, unlimited.ToolkitThreadsOutsideItsPool + 1}) {
         SCOPED_TRACE("task limit " + std::to_string(limit) + ", the toolkit's own threads " + std::to_string(own));
         const QString nproc = "--nproc=" + QString::number(limit) + ":" + QString::number(limit);
         const DenseRun limited = Draw({"prlimit", nproc});
         ASSERT_FALSE(limited.Shot.isNull()) << "the program did not start or did not draw under the limit";
         EXPECT_LE(limited.ThreadsAfter, limit);
         EXPECT_TRUE(limited.Shot == unlimited.Shot) << "the picture differs from the one drawn without the limit";
+        EXPECT_TRUE(limited.EndedWithStatusZero) << "the program did not end with status 0 once its window was closed";
         std::printf("task limit %ld: %ld threads at the start, %ld after the dense curve (without the limit: %ld)\n",
                     limit, limited.ThreadsAtStart, limited.ThreadsAfter, unlimited.ThreadsAfter);
     }

@@ -28,6 +28,8 @@ public:
     // "... client N connected ..." there for every client that connects.
     std::optional<std::string> Start(const std::string& screen = "1600x1000x24", const std::string& auditLog = {});
     const std::string& Name() const { return FName; }
+    // The server's process, -1 while none runs.
+    pid_t Pid() const { return FPid; }
 
 private:
     pid_t FPid = -1;

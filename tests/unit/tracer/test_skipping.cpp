@@ -71,6 +71,13 @@ const SkipCase kCases[] = {
      -49909911, -94484},
     // The same 2^32 pixels to the right: only the wrapped copy is reached.
     {"runs at the bound's speed straight at a wrapped copy", {kWrap + 1e5, 5e4, 5e4}, 0, "4", 23142, true, 3, -157455},
+    // A circle (d = 0) so large that it runs at exactly the bound's speed,
+    // 99.9 pixels a step, straight down at the top edge; the last point of
+    // the first piece of steps, step 512, lies 6600 rows above it: the
+    // stretch left out from there ends at step 578, 7 rows above, and step
+    // 579 is the first on the picture.
+    {"runs at the bound's speed at the edge after the first piece", {1e8, 1e5, 0}, 0, "4", 2000, true, -99900000,
+     -58047},
     // An ellipse whose start point moves at the bound's speed (d < 0 makes
     // both terms point the same way at t = 0), 20,000 pixels left of the
     // picture: its first step back on the start pixel (169,647) ends the
@@ -164,6 +171,19 @@ TEST(SkipAheadTest, LeavesOutOnlyWhatCanReachNeitherThePictureNorTheStart)
     const std::int64_t half = slow.Steps(INT32_MIN + 50, 50, 50, 50);
     EXPECT_GT(half, 300000000000LL);
     EXPECT_LT(half, 400000000000LL);
+    // A pass that plots nothing leaves out the picture too: only the start
+    // pixel counts.
+    const Point counting[] = {
+        {"on the picture, a thousand pixels from the start", 50, 50, 1050, 50, 100000, 200000},
+        {"on the picture, beside the start", 50, 50, 51, 54, 0, 0},
+        {"beside the start across the wrap", INT32_MAX, 50, INT32_MIN, 50, 0, 0},
+    };
+    for (const Point& p : counting) {
+        SCOPED_TRACE(std::string("counting: ") + p.Name);
+        const std::int64_t n = slow.StepsFromStart(p.X, p.Y, p.StartX, p.StartY);
+        EXPECT_GE(n, p.AtLeast);
+        EXPECT_LE(n, p.AtMost);
+    }
 }
 
 TEST(SkipAheadTest, CurvesWhoseStepsCouldFaultAreNeverLeftOut)
@@ -233,13 +253,19 @@ TEST_F(SkippingTest, AReplayLeavingOutStretchesHandsOverWhatEveryStepWould)
         ClearPicture();
         host.KindIndex = c.Kind;
         host.CountText = c.CountText;
+        // At the step a third of the way through the plotting pass, counted
+        // by the steps themselves: the same step in every build.
         int pumps = 0;
-        host.OnPump = [&] {  // a third of the way through the plotting pass
-            if (stats.Steps[0] > 0 && ++pumps == static_cast<int>(stats.Steps[0] / 3))
+        bool resized = false;
+        host.OnPump = [&] {
+            if (stats.Steps[0] > 0 && ++pumps == static_cast<int>(stats.Steps[0] / 3)) {
                 picture.SetSize(2000, 900);
+                resized = true;
+            }
         };
-        Draw(c.Text, false, c.StepLimit, c.Dx, c.Dy);
+        EXPECT_STREQ(Draw(c.Text, false, c.StepLimit, c.Dx, c.Dy), "");
         host.OnPump = nullptr;
+        EXPECT_TRUE(resized && stats.Finished) << "the size changed in the middle of a drawing that ran to its end";
         int parts = 0, showing = 0;
         for (const TVectorEntry& e : picture.Entries()) {
             if (!e.Item)
@@ -254,7 +280,7 @@ TEST_F(SkippingTest, AReplayLeavingOutStretchesHandsOverWhatEveryStepWould)
             EXPECT_TRUE(leaving.Seen == every.Seen) << "part " << parts << ": " << leaving.Seen.size() << " against "
                                                     << every.Seen.size() << " steps and breaks";
         }
-        EXPECT_GE(parts, 1);  // two where the change of size cut it (not seen in the sanitizer build; open)
+        EXPECT_EQ(parts, 2) << "the change of size cut the drawing in two";
         EXPECT_GE(showing, 1) << "the drawing shows something";
     }
     host.Fast = true;
