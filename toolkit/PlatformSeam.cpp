@@ -90,17 +90,17 @@ QByteArray EncodedBmp(const QImage& image)
 // for no paste, and holds one picture's worth of memory.
 class PictureMimeData : public QMimeData {
 public:
-    explicit PictureMimeData(QImage image) : FImage(std::move(image)) {}
+    explicit PictureMimeData(QImage image) : m_image(std::move(image)) {}
     QStringList formats() const override { return {kBmpType, kImageType}; }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType) const override
     {
         if (mimeType == kImageType)
-            return FImage;
+            return m_image;
         if (mimeType == kBmpType) {
             try {
-                return EncodedBmp(FImage);
+                return EncodedBmp(m_image);
             } catch (const std::exception&) {
                 // The request comes from another program through the
                 // toolkit, where no error may go; that paste gets nothing.
@@ -111,7 +111,7 @@ protected:
     }
 
 private:
-    QImage FImage;
+    QImage m_image;
 };
 
 }  // namespace

@@ -146,20 +146,20 @@ ToolkitStart::ToolkitStart(int& argc, char** argv, const std::string& desktopId)
         return;
     }
     KeepNoToolkitSettings();
-    FSession.Prepare();
+    m_session.Prepare();
     // Only the toolkit's own dialogs: a file dialog of the desktop's (GTK's,
     // under GNOME) would be made with every save dialog, even one that is
     // then shown as the toolkit's own, and writes GTK's state into the home.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     gStarting = true;
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
-    FApp = std::make_unique<QApplication>(argc, argv);
+    m_app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
     gStarting = false;
-    FApp->setApplicationName("Rollbild");
+    m_app->setApplicationName("Rollbild");
     if (!desktopId.empty())
         QGuiApplication::setDesktopFileName(QString::fromStdString(desktopId));
-    LoadToolkitTranslations(*FApp);
+    LoadToolkitTranslations(*m_app);
     // The layout was made for a narrow 9-point face at 96 dpi; the desktop's
     // usual face is wider, so at 10 pixels every caption fits its control.
     QFont font = QApplication::font();
@@ -167,7 +167,7 @@ ToolkitStart::ToolkitStart(int& argc, char** argv, const std::string& desktopId)
     QApplication::setFont(font);
     // The program's window ends the loop when it closes (see run()), and a
     // message box closed last does not.
-    FApp->setQuitOnLastWindowClosed(false);
+    m_app->setQuitOnLastWindowClosed(false);
     ResolveSystemColorsByPalette();
     LoadFormatSettingsFromSystem();
     KeepToolkitThreads();
@@ -175,17 +175,17 @@ ToolkitStart::ToolkitStart(int& argc, char** argv, const std::string& desktopId)
 
 ToolkitStart::~ToolkitStart()
 {
-    FApp.reset();
-    FSession.Finish();
+    m_app.reset();
+    m_session.Finish();
 }
 
 int ToolkitStart::run() { return QApplication::exec(); }
 
 int ToolkitStart::endProcess(int status)
 {
-    if (!FApp || !(QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || gToolkitThreadLost))
+    if (!m_app || !(QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || gToolkitThreadLost))
         return status;
-    FSession.Finish();
+    m_session.Finish();
 #if defined(__SANITIZE_ADDRESS__)
     // What the exit's own leak check would have found: with the toolkit
     // still in place, only what nothing holds any more.

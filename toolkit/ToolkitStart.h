@@ -24,7 +24,7 @@ public:
     ToolkitStart& operator=(const ToolkitStart&) = delete;
 
     // False when no display could be reached (said on standard error).
-    bool started() const { return FApp != nullptr; }
+    bool started() const { return m_app != nullptr; }
     // Qt's event loop, until the program's window closes.
     int run();
     // The program's last step, given the status it ends with. On Wayland the
@@ -39,8 +39,8 @@ public:
     int endProcess(int status);
 
 private:
-    TDesktopSession FSession;
-    std::unique_ptr<QApplication> FApp;
+    TDesktopSession m_session;
+    std::unique_ptr<QApplication> m_app;
 };
 
 // Shows the window maximised (or at its size), centred on the desktop's
