@@ -10,6 +10,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CurvePoints.h"
 #include "Runtime.h"
 #include "StepTable.h"
 #include "Tracer.h"
@@ -69,6 +71,7 @@ struct Input {
     TColor Pen = 0;
     std::string CountText;
     std::int64_t StepLimit = 1;
+    std::int64_t PlacedStep = 0;  // the step placed beside an edge at the bound's speed, or 0
 };
 
 // A parameter of every kind a user can type or a drawing can reach.
@@ -93,6 +96,45 @@ double PickParameter(FuzzedDataProvider& in)
     }
 }
 
+// A curve that runs at the skipping bound's speed straight at the picture's
+// edge, placed so that a chosen step lies a few pixels from it, inside or
+// out: the stretch left out before that step ends within a step of a pixel,
+// so a skip one step too far loses the pixel. A circle (d = 0) runs at the
+// bound's speed all the way, straight at a side edge at t = pi/2, 3 pi/2 ...
+// and at the top or bottom edge at t = pi, 2 pi; with d = r both terms'
+// velocities point the same way at t = pi, down at the top or bottom edge.
+// With R beyond 2^31 the pixel is that of a wrapped copy of the picture.
+std::int64_t PlaceAtTheBoundsSpeed(FuzzedDataProvider& in, Input& c)
+{
+    c.Curve.R = std::ldexp(in.ConsumeFloatingPointInRange<double>(1.0, 2.0), in.ConsumeIntegralInRange<int>(10, 33));
+    c.Curve.r = c.Curve.R * std::ldexp(in.ConsumeFloatingPointInRange<double>(0.5, 1.0), -in.ConsumeIntegralInRange<int>(1, 12));
+    const bool circle = in.ConsumeBool();
+    c.Curve.d = circle ? 0.0 : c.Curve.r;
+    // The step: a few dozen steps from where the point runs straight at an
+    // edge, about the pixel the curve's origin lies on (coordinates wrap by
+    // 2^32, as the picture's do).
+    static constexpr std::int64_t kStraightAtAnEdge[] = {3142, 6283, 1571, 4712, 7854};  // top or bottom, then a side
+    const size_t straight = circle ? in.ConsumeIntegralInRange<size_t>(0, std::size(kStraightAtAnEdge) - 1) : 0;
+    const bool acrossX = straight >= 2;
+    const std::int64_t step = kStraightAtAnEdge[straight] + in.ConsumeIntegralInRange<int>(-40, 40);
+    const std::int64_t first = trace::TCurvePoints::GroupStart(step);
+    double t[trace::TCurvePoints::kGroup];
+    trace::StepTable::Instance().Fill(first, trace::TCurvePoints::kGroup, t);
+    std::int32_t xs[trace::TCurvePoints::kGroup], ys[trace::TCurvePoints::kGroup];
+    bool valid[trace::TCurvePoints::kGroup];
+    trace::TCurvePoints(c.Curve, trace::TCurveKind::Hypotrochoid).ComputeGroup(t, xs, ys, valid);
+    const size_t i = static_cast<size_t>(step - first);
+    // The pixel it is to land on, up to four pixels inside or outside the edge.
+    const int offset = in.ConsumeIntegralInRange<int>(-4, 4);
+    const auto atEdge = [&](int size) { return static_cast<std::uint32_t>(in.ConsumeBool() ? offset : size - 1 - offset); };
+    const auto along = [&](int size) { return in.ConsumeIntegralInRange<std::uint32_t>(0, static_cast<std::uint32_t>(size - 1)); };
+    const std::uint32_t tx = acrossX ? atEdge(c.Width) : along(c.Width);
+    const std::uint32_t ty = acrossX ? along(c.Height) : atEdge(c.Height);
+    c.Curve.cx = valid[i] ? static_cast<std::int32_t>(tx - static_cast<std::uint32_t>(xs[i])) : 0;
+    c.Curve.cy = valid[i] ? static_cast<std::int32_t>(ty - static_cast<std::uint32_t>(ys[i])) : 0;
+    return step;
+}
+
 Input ReadInput(const std::uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
@@ -102,7 +144,11 @@ Input ReadInput(const std::uint8_t* data, size_t size)
     c.Curve.d = PickParameter(in);
     c.Width = in.ConsumeIntegralInRange<int>(1, 160);
     c.Height = in.ConsumeIntegralInRange<int>(1, 160);
-    if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+    // One input in four a slow wheel beside an edge, one in eight a curve at
+    // the skipping bound's speed at an edge (read from one byte, so that the
+    // seeds of the first kind read as before).
+    const int shape = in.ConsumeIntegralInRange<int>(0, 7);
+    if (shape % 4 == 0) {
         // A large circle whose wheel runs slowly, started or turning a few
         // pixels from the picture's edge or the wrapped copy of it: the
         // stretches fast drawing leaves out end right beside a pixel.
@@ -113,9 +159,14 @@ Input ReadInput(const std::uint8_t* data, size_t size)
                             (in.ConsumeIntegralInRange<int>(0, 3) == 0 ? 4294967296.0 : 0.0);
         c.Curve.d = in.ConsumeBool() ? edge - f : f - edge;  // starts at the edge, or turns closest to it
     }
-    c.Curve.cx = c.Width / 2;
-    c.Curve.cy = c.Height / 2;
-    if (in.ConsumeIntegralInRange<int>(0, 15) == 0)
+    // Placed for the picture's size, drawn as a hypotrochoid at least to
+    // the step placed and a little beyond.
+    c.PlacedStep = shape == 1 ? PlaceAtTheBoundsSpeed(in, c) : 0;
+    if (shape != 1) {
+        c.Curve.cx = c.Width / 2;
+        c.Curve.cy = c.Height / 2;
+    }
+    if (in.ConsumeIntegralInRange<int>(0, 15) == 0 && shape != 1)
         c.Curve.cx = in.ConsumeIntegral<std::int32_t>();  // a centre far off, for the wrap-around
     c.Kind = in.ConsumeIntegralInRange<int>(0, 20) == 0 ? in.ConsumeIntegralInRange<int>(-3, 5) : in.ConsumeBool();
     c.Auto = in.ConsumeBool();
@@ -131,6 +182,10 @@ Input ReadInput(const std::uint8_t* data, size_t size)
     // Now and then long enough for the batches to leave out a long stretch.
     static constexpr std::int64_t kBounds[] = {400, 400, 1300, 1300, 9000, 9000, 9000, 9000, 9000, 400000};
     c.StepLimit = in.ConsumeIntegralInRange<std::int64_t>(1, kBounds[in.ConsumeIntegralInRange<size_t>(0, 9)]);
+    if (c.PlacedStep > 0) {
+        c.Kind = 0;
+        c.StepLimit = std::max(c.StepLimit, c.PlacedStep + 100);
+    }
     return c;
 }
 
