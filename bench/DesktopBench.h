@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,10 @@ struct PeakStep {
 extern const std::vector<PeakStep> kPeakSteps;
 
 // The peak of one command over the program's steady memory, in MiB, in a
-// program of its own under /usr/bin/time -v; negative when a step failed.
-double PeakOverSteady(const std::string& display, realprogram::Desktop& desktop, const QTemporaryDir& dir,
+// program of its own under /usr/bin/time -v; none when a step failed. The
+// peak may lie a little below the steady memory (a fraction of a MiB, as
+// the kernel counts the two) where the command takes nothing more.
+std::optional<double> PeakOverSteady(const std::string& display, realprogram::Desktop& desktop, const QTemporaryDir& dir,
                       const PeakStep& step);
 
 // ---- Drawings from the click to the picture shown (DesktopDrawings.cpp) -----

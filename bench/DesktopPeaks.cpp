@@ -54,23 +54,23 @@ const std::vector<PeakStep> kPeakSteps = {
     {"save SVG", "spitze.svg", false},        {"save XPM (its text)", "spitze.xpm", false},
 };
 
-double PeakOverSteady(const std::string& display, Desktop& desktop, const QTemporaryDir& dir, const PeakStep& step)
+std::optional<double> PeakOverSteady(const std::string& display, Desktop& desktop, const QTemporaryDir& dir, const PeakStep& step)
 {
     const std::string report = dir.filePath("time.txt").toStdString();
     double steady = 0;
     QFile::remove(QString::fromStdString(report));  // no figure of the last run's
     if (!desktop.WaitForNoWindow("Rollbild"))      // the last program's window has gone
-        return -1;
+        return std::nullopt;
     {
         Started timed(display, {"/usr/bin/time", "-v", "-o", report, ROLLBILD_EXE});
         pid_t pid = -1;
         for (int i = 0; i < 1000 && (pid = FirstChild(timed.Pid)) < 0; ++i)
             std::this_thread::sleep_for(5ms);
         if (pid < 0)
-            return -1;
+            return std::nullopt;
         RollbildOnX11 user(display, pid);
         if (!user.SeesTheWindow() || SecondsToLastTick(pid, Clock::now()) < 0)
-            return -1;
+            return std::nullopt;
         const Window window = user.MainWindow();
         const int width = desktop.Attributes(window).width, height = desktop.Attributes(window).height;
         if (step.Generator) {
@@ -80,12 +80,12 @@ double PeakOverSteady(const std::string& display, Desktop& desktop, const QTempo
             XResizeWindow(x, window, static_cast<unsigned>(width), static_cast<unsigned>(height - 120));
             XCloseDisplay(x);
             if (SecondsToLastTick(pid, Clock::now()) < 0 || desktop.Attributes(window).height == height)
-                return -1;
+                return std::nullopt;
         }
         steady = RssMiB(pid);
         if (step.FileName) {
             if (SaveThroughTheDialog(user, pid, dir.filePath(step.FileName).toStdString()) < 0)
-                return -1;
+                return std::nullopt;
         } else if (step.Generator) {
             user.Click(&MainWindow::startGeneratorButton);  // "Start der automatische Erzeugung"
             SecondsToLastTick(pid, Clock::now());
@@ -100,7 +100,9 @@ double PeakOverSteady(const std::string& display, Desktop& desktop, const QTempo
         timed.Pid = -1;
     }
     const double peak = MaxRssMiB(report);
-    return peak < 0 ? -1 : peak - steady;
+    if (peak < 0)
+        return std::nullopt;
+    return peak - steady;
 }
 
 }  // namespace desktopbench

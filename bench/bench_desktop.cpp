@@ -142,7 +142,7 @@ bool MeasureScreen(int width, int height, int rounds)
     }
     // Each command's peak in a program of its own, in the last rounds.
     const int peakRounds = std::min(rounds, 3);
-    std::vector<std::vector<double>> peaks(kPeakSteps.size());
+    std::vector<std::vector<std::optional<double>>> peaks(kPeakSteps.size());
     for (int round = 0; round < peakRounds; ++round)
         for (const PeakStep& step : kPeakSteps)
             peaks[&step - kPeakSteps.data()].push_back(PeakOverSteady(display.Name(), desktop, dir, step));
@@ -186,9 +186,11 @@ bool MeasureScreen(int width, int height, int rounds)
     std::printf("  peak memory over the steady memory (/usr/bin/time -v), %d rounds, target <= %.0f MiB"
                 " (a tenth of the picture):\n", peakRounds, pictureMiB / 10);
     for (const PeakStep& step : kPeakSteps) {
-        const std::vector<double>& all = peaks[&step - kPeakSteps.data()];
+        const std::vector<std::optional<double>>& all = peaks[&step - kPeakSteps.data()];
         std::vector<double> v;  // the rounds that gave a figure
-        std::copy_if(all.begin(), all.end(), std::back_inserter(v), [](double x) { return x > -0.5; });
+        for (const std::optional<double>& peak : all)
+            if (peak)
+                v.push_back(*peak);
         std::printf("  %-34s %-24s %s%s\n", step.Name, v.empty() ? "failed" : MiB(v).c_str(),
                     Verdict(!v.empty() && Median(v) <= pictureMiB / 10), v.size() < all.size() ? ", a round failed" : "");
     }
