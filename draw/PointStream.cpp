@@ -155,7 +155,11 @@ PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t last
     }
     const std::int64_t chunks = (FLastStep - 1) / kChunkSteps + 1;
     const unsigned threads = Threads();
-    const std::int64_t wanted = std::max<std::int64_t>(16, 2 * static_cast<std::int64_t>(threads));
+    // Chunks are handed out in step order, and one near the picture costs
+    // far more than one left out: eight slots a thread keep the threads at
+    // work while the reader waits for a slow chunk (a tenth off the dense
+    // curve on 8 threads against two slots a thread; 40 KB each).
+    const std::int64_t wanted = std::max<std::int64_t>(16, 8 * static_cast<std::int64_t>(threads));
     FSlotCount = std::min(wanted, chunks);
     {
         const std::lock_guard<std::mutex> lock(gSpareMutex);
