@@ -172,9 +172,11 @@ PointStream::PointStream(const TCurve& curve, TCurveKind kind, std::int64_t last
             }
     }
     if (!FBuffers) {
+        // As many slots as any pass on these threads takes, short or long,
+        // so that the next pass can take them again.
         FBuffers = std::make_unique<Buffers>();
-        FBuffers->Count = FSlotCount;
-        FBuffers->Slots = std::make_unique<Slot[]>(static_cast<size_t>(FSlotCount));
+        FBuffers->Count = wanted;
+        FBuffers->Slots = std::make_unique<Slot[]>(static_cast<size_t>(wanted));
     }
     FSlots = FBuffers->Slots.get();
     for (std::int64_t i = 0; i < FSlotCount; ++i)
@@ -199,8 +201,16 @@ PointStream::~PointStream()
     FTeam.reset();  // waits for the helpers
     const std::lock_guard<std::mutex> lock(gSpareMutex);
     auto& spare = SpareBuffers();
-    if (spare.size() < 2)
+    // Two kept, one for each pass; a larger set in place of a smaller one.
+    if (spare.size() < 2) {
         spare.push_back(std::move(FBuffers));
+        return;
+    }
+    const auto smallest = std::min_element(spare.begin(), spare.end(), [](const auto& a, const auto& b) {
+        return a->Count < b->Count || (a->Count == b->Count && a->WithChanges < b->WithChanges);
+    });
+    if ((*smallest)->Count < FBuffers->Count)
+        *smallest = std::move(FBuffers);
 }
 
 bool PointStream::AllClaimed() const
