@@ -8,7 +8,7 @@
 #                  manual page under PREFIX (default /usr/local; sudo only where needed)
 # make package   - a Debian package, build/release/rollbild_<version>-1_<arch>.deb;
 #                  the same commit always gives the same bytes
-# make bench     - the tracer's and the picture commands' benchmarks
+# make bench     - the tracer's, the picture commands' and the SVG save's benchmarks
 # make bench-desktop - the real program on 4K and 8K virtual screens (Xvfb)
 # make sanitize  - the tests again, built with AddressSanitizer and UBSan
 # make soak      - the soak at length (1,000 rounds) on the sanitizer build
