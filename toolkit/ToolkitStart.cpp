@@ -188,8 +188,11 @@ int ToolkitStart::endProcess(int status)
     m_session.Finish();
 #if defined(__SANITIZE_ADDRESS__)
     // What the exit's own leak check would have found: with the toolkit
-    // still in place, only what nothing holds any more.
-    __lsan_do_leak_check();
+    // still in place, only what nothing holds any more. Not where a thread
+    // could not be started: the check stops the threads from a task of its
+    // own, which the same limit refuses, and it would end in an error.
+    if (!gToolkitThreadLost)
+        __lsan_do_leak_check();
 #endif
     std::fflush(nullptr);
     std::_Exit(status);
