@@ -29,19 +29,24 @@
 
 namespace {
 
+// The picture of the window at its layout size: twice the 1290 x 398 view;
+// and the picture of the window on a 4K screen.
+constexpr int kWidth = 2580, kHeight = 796;
+constexpr int k4KWidth = 7668, k4KHeight = 3828;
+
 struct Curve {
     const char* Name;
     double R, r, d;
+    int Width = kWidth, Height = kHeight;
 };
 
 const Curve kCurves[] = {
     {"startup", 280, 120, 75},      // closes after 43,964 steps
     {"limit", 10000000, 3, 3},     // runs to t > 10000 pi: 31,415,927 steps, all off the picture
-    {"dense", 1000, 2.2, 2.2},     // 31,415,240 steps on the picture
+    {"dense", 1000, 2.2, 2.2},     // 31,415,240 steps, most of each turn beyond the top and bottom
+    {"dense 4K", 1000, 2.2, 2.2, k4KWidth, k4KHeight},  // the same, every step on the picture
 };
-
-// The picture of the window at its layout size: twice the 1290 x 398 view.
-constexpr int kWidth = 2580, kHeight = 796;
+constexpr int kDense = 2, kDense4K = 3;
 
 using bench::FastHost;
 using bench::ReadStatusKb;
@@ -90,10 +95,10 @@ std::int64_t BareStepLoop(double R, double r, double d, int W, int H, std::vecto
 void BM_BareStepLoop(benchmark::State& state)
 {
     const Curve& c = kCurves[state.range(0)];
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(c.Width) * c.Height);
     std::int64_t steps = 0;
     for (auto _ : state) {
-        steps = BareStepLoop(c.R, c.r, c.d, kWidth, kHeight, pixels);
+        steps = BareStepLoop(c.R, c.r, c.d, c.Width, c.Height, pixels);
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetLabel(c.Name);
@@ -108,11 +113,11 @@ void DrawCurve(benchmark::State& state, bool fast)
 {
     const Curve& c = kCurves[state.range(0)];
     TBitmap picture;
-    picture.SetSize(kWidth, kHeight);
+    picture.SetSize(c.Width, c.Height);
     FastHost host;
     host.Fast = fast;
     trace::TTraceStats stats;
-    const trace::TCurve curve{c.R, c.r, c.d, kWidth / 2, kHeight / 2};
+    const trace::TCurve curve{c.R, c.r, c.d, c.Width / 2, c.Height / 2};
     // The peak over the memory before the first drawing: what this one adds
     // (the pool's threads and buffers where they are new, the step table).
     const long rssBefore = ReadStatusKb("VmRSS:");
@@ -158,12 +163,15 @@ void BM_SinCosLimit(benchmark::State& state)
                                                            benchmark::Counter::kInvert);
 }
 
-void ThreadTable(benchmark::internal::Benchmark* b)
+void ThreadCounts(benchmark::internal::Benchmark* b, std::initializer_list<int> curves)
 {
-    for (int curve : {2, 1})
+    for (int curve : curves)
         for (long threads : {1L, 2L, 4L, static_cast<long>(rt::UsableCores())})
             b->Args({curve, threads});
 }
+// SLEEF's line depends on the steps alone, not on the picture.
+void DrawingThreadTable(benchmark::internal::Benchmark* b) { ThreadCounts(b, {kDense, kDense4K, 1}); }
+void SinCosThreadTable(benchmark::internal::Benchmark* b) { ThreadCounts(b, {kDense, 1}); }
 void BM_StepByStep(benchmark::State& state) { DrawCurve(state, false); }
 
 }  // namespace
@@ -191,19 +199,21 @@ public:
         }
     }
 
-    void PrintTable()
+    // The table of one curve, whose SLEEF line is the dense curve's.
+    void PrintTable(int curve, const char* title)
     {
+        const std::string drawing = "BM_FastDrawingThreads/" + std::to_string(curve) + "/";
         std::vector<long> threads = {1, 2, 4, static_cast<long>(rt::UsableCores())};
         threads.erase(std::unique(threads.begin(), threads.end()), threads.end());
-        std::printf("\nthe dense curve (R 1000, r 2.2, d 2.2, both passes) on each thread count:\n");
+        std::printf("\n%s, on each thread count:\n", title);
         std::printf("  %-8s %-12s %-9s %-14s %-9s %s\n", "threads", "fast drawing", "speed-up", "SLEEF's sincos",
                     "speed-up", "peak_extra_MB");
         double one = 0, oneSleef = 0, below = 0, all = 0, peakMost = 0;
         bool rising = true, complete = true;
         for (const long n : threads) {
-            const double ms = Ms("BM_FastDrawingThreads/2/" + std::to_string(n));
+            const double ms = Ms(drawing + std::to_string(n));
             const double sleef = Ms("BM_SinCosLimit/2/" + std::to_string(n));
-            const double peak = FRuns["BM_FastDrawingThreads/2/" + std::to_string(n)].PeakMB;
+            const double peak = FRuns[drawing + std::to_string(n)].PeakMB;
             complete = complete && ms > 0;
             if (n == 1) {
                 one = ms;
@@ -218,7 +228,7 @@ public:
                         Text(sleef, "ms").c_str(), Ratio(oneSleef, sleef).c_str(), peak);
         }
         if (!complete || one <= 0) {
-            std::printf("  (not every thread count ran: --benchmark_filter='FastDrawingThreads/2|SinCosLimit/2')\n");
+            std::printf("  (not every thread count ran: --benchmark_filter='FastDrawingThreads/%d|SinCosLimit/2')\n", curve);
             return;
         }
         std::printf("  goal: all %ld threads at least 6x faster than 1: %.2fx, %s\n", threads.back(), one / all,
@@ -262,8 +272,8 @@ private:
 
 BENCHMARK(BM_BareStepLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FastDrawingThreads)->Apply(ThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SinCosLimit)->Apply(ThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastDrawingThreads)->Apply(DrawingThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SinCosLimit)->Apply(SinCosThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StepByStep)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -273,7 +283,8 @@ int main(int argc, char** argv)
         return 1;
     ThreadTableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintTable();
+    reporter.PrintTable(kDense, "the dense curve (R 1000, r 2.2, d 2.2, both passes) on the window's layout-size picture");
+    reporter.PrintTable(kDense4K, "the same on the window's picture on a 4K screen (7668 x 3828), every step on it");
     benchmark::Shutdown();
     return 0;
 }
