@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildSave.h"
 #include "Graphics.h"
 #include "PictureFile.h"
 
@@ -110,24 +111,11 @@ TEST_P(FailingCallTest, RaisesAndLeavesTheOldFileOrTheWholeNewOne)
         f.write(old);
     }
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // 0: raised; 1: saved; 2: no filter.
-        if (!FailCalls(c.Calls, c.NoUnnamedFiles))
-            _exit(2);
-        try {
-            SavePicture(picture, path.toStdString());
-        } catch (const std::exception&) {
-            _exit(0);
-        }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended with signal " << WTERMSIG(status);
-    ASSERT_NE(WEXITSTATUS(status), 2) << "no seccomp filter here";
-    EXPECT_EQ(WEXITSTATUS(status), c.Calls.empty() ? 1 : 0) << "the save's result";
+    const ChildSave saved =
+        SaveInChild(path.toStdString(), [&] { return FailCalls(c.Calls, c.NoUnnamedFiles); }, &picture);
+    ASSERT_NE(saved, ChildSave::Killed) << "the child ended by a signal";
+    ASSERT_NE(saved, ChildSave::NotPrepared) << "no seccomp filter here";
+    EXPECT_EQ(saved, c.Calls.empty() ? ChildSave::Saved : ChildSave::Raised) << "the save's result";
     EXPECT_EQ(ReadAll(path), c.OldKept ? old : ReadAll(dir.filePath("ganz.png")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"bild.png", "ganz.png"}))
@@ -172,21 +160,11 @@ TEST(SaveFileKilled, AtTheRenameLeavesTheOldFileAndTheWholeNewOneBesideIt)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(old);
         }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!FailCalls({SYS_rename, SYS_renameat, SYS_renameat2}, noUnnamedFiles, SECCOMP_RET_KILL_PROCESS))
-                _exit(2);
-            try {
-                SavePicture(picture, path.toStdString());
-            } catch (const std::exception&) {
-                _exit(0);
-            }
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed; its exit status: " << WEXITSTATUS(status);
+        const ChildSave saved = SaveInChild(
+            path.toStdString(),
+            [&] { return FailCalls({SYS_rename, SYS_renameat, SYS_renameat2}, noUnnamedFiles, SECCOMP_RET_KILL_PROCESS); },
+            &picture);
+        ASSERT_EQ(saved, ChildSave::Killed) << "the child was not killed";
         EXPECT_EQ(ReadAll(path), old);
         const QStringList left = QDir(dir.path()).entryList({".rollbild-*"}, QDir::Files | QDir::Hidden);
         ASSERT_EQ(left.size(), 1) << left.join(" ").toStdString();
@@ -262,28 +240,14 @@ TEST(SaveFileAccess, WithoutExtendedAttributesTheModeIsKept)
         f.write("an older file\n");
     }
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const std::vector<long> attributeCalls = {SYS_getxattr,  SYS_lgetxattr, SYS_fgetxattr,
-                                                  SYS_listxattr, SYS_llistxattr, SYS_flistxattr,
-                                                  SYS_setxattr,  SYS_lsetxattr, SYS_fsetxattr};
-        if (!FailCalls(attributeCalls, false, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)))
-            _exit(2);
-        TBitmap picture;
-        picture.SetSize(64, 48);
-        try {
-            SavePicture(picture, path.toStdString());
-        } catch (const std::exception&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 2) << "no seccomp filter here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+    const std::vector<long> attributeCalls = {SYS_getxattr,  SYS_lgetxattr, SYS_fgetxattr,
+                                              SYS_listxattr, SYS_llistxattr, SYS_flistxattr,
+                                              SYS_setxattr,  SYS_lsetxattr, SYS_fsetxattr};
+    const ChildSave save = SaveInChild(path.toStdString(), [&] {
+        return FailCalls(attributeCalls, false, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA));
+    });
+    ASSERT_NE(save, ChildSave::NotPrepared) << "no seccomp filter here";
+    EXPECT_EQ(save, ChildSave::Saved) << "the save failed";
     struct stat saved {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 07777, 0604u);
@@ -298,24 +262,11 @@ TEST(SaveFileKilled, ANewNameHasNoRename)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("neu.png");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!FailCalls({SYS_rename, SYS_renameat, SYS_renameat2}, false, SECCOMP_RET_KILL_PROCESS))
-            _exit(2);
-        TBitmap picture;
-        picture.SetSize(64, 48);
-        try {
-            SavePicture(picture, path.toStdString());
-        } catch (const std::exception&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed: the save renamed";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const ChildSave saved = SaveInChild(path.toStdString(), [] {
+        return FailCalls({SYS_rename, SYS_renameat, SYS_renameat2}, false, SECCOMP_RET_KILL_PROCESS);
+    });
+    ASSERT_NE(saved, ChildSave::Killed) << "killed: the save renamed";
+    EXPECT_EQ(saved, ChildSave::Saved);
     EXPECT_FALSE(QImage(path).isNull());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"neu.png"});

@@ -25,6 +25,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include "ChildSave.h"
 #include "Graphics.h"
 #include "PictureFile.h"
 
@@ -152,27 +153,12 @@ TEST(SaveTargets, AFileTheSaverMayNotWriteStays)
         ASSERT_EQ(::chown(folder.constData(), kNobody, kNobody), 0);
         ASSERT_EQ(::chown(path.constData(), kNobody, kNobody), 0);
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // 0: raised; 1: saved; 2: still root.
-        if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                               ::setresuid(kNobody, kNobody, kNobody) != 0))
-            _exit(2);
-        TBitmap picture;
-        picture.SetSize(64, 48);
-        try {
-            SavePicture(picture, path.toStdString());
-        } catch (const std::exception&) {
-            _exit(0);
-        }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot save as nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "saved over a read-only file";
+    const ChildSave saved = SaveInChild(path.toStdString(), [] {
+        return geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+                                  ::setresuid(kNobody, kNobody, kNobody) == 0);
+    });
+    ASSERT_NE(saved, ChildSave::NotPrepared) << "cannot save as nobody";
+    EXPECT_EQ(saved, ChildSave::Raised) << "saved over a read-only file";
     QFile f(QString::fromUtf8(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
