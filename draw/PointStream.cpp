@@ -107,9 +107,11 @@ std::int64_t ClaimStep(std::uint64_t c) { return static_cast<std::int64_t>(c & 0
 
 }  // namespace
 
-struct PointStream::Slot {
+// The reader waits on Ready while a thread fills the chunk: apart, on
+// cache lines of their own.
+struct alignas(64) PointStream::Slot {
     PointChunk Chunk;
-    std::atomic<std::int64_t> Ready{-1};  // number of the chunk the slot holds
+    alignas(64) std::atomic<std::int64_t> Ready{-1};  // number of the chunk the slot holds
 };
 
 // The slots and their arrays, kept from one stream to the next: freeing
@@ -324,7 +326,10 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
         prevY = y;
         taken = step;
     };
-    bool pieces = true;
+    // A chunk begins with one point where it may leave out: chunks are
+    // claimed ahead of the skips before them, and most that begin away from
+    // the picture leave out nearly all their steps.
+    bool pieces = FSkip == nullptr;
     std::int64_t k = from;
     while (k <= to) {
         const std::int64_t first = TCurvePoints::GroupStart(k);
