@@ -19,8 +19,13 @@ using Checked = TrochoidFormula<CheckedArithmetic>;
 // the pages it uses.
 struct Scratch {
     static constexpr size_t kArrays = 8;
-    std::unique_ptr<double[]> Block{new double[kArrays * TCurvePoints::kMaxSteps]};
-    double* Array(size_t i) const { return Block.get() + i * TCurvePoints::kMaxSteps; }
+    // The arrays a little more than kMaxSteps apart, so that the same
+    // element of each does not fall in the same set of the processor's
+    // first cache (a power of two apart, the eight of them and the steps'
+    // t and points evict each other there).
+    static constexpr size_t kStride = TCurvePoints::kMaxSteps + 24;
+    std::unique_ptr<double[]> Block{new double[kArrays * kStride]};
+    double* Array(size_t i) const { return Block.get() + i * kStride; }
     double* const A1 = Array(0);
     double* const A2 = Array(1);
     double* const S1 = Array(2);
