@@ -331,7 +331,8 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
     // the picture leave out nearly all their steps.
     bool pieces = FSkip == nullptr;
     std::int64_t k = from;
-    while (k <= to) {
+    // Beyond `to` only along a chain of stretches left out (see below).
+    while (k <= to || (!pieces && k <= FLastStep)) {
         const std::int64_t first = TCurvePoints::GroupStart(k);
         if (!pieces) {
             // Away from the picture: one group, for the point of step k.
@@ -339,13 +340,28 @@ void PointStream::Compute(std::int64_t from, std::int64_t to, PointChunk& out)
             FPoints.Compute(piece.T, static_cast<size_t>(kGroup), piece.X, piece.Y);  // no fault where skipping
             const auto i = static_cast<size_t>(k - first);
             const std::int32_t x = piece.X[i], y = piece.Y[i];
+            const std::int64_t next = goOnAfter(k, x, y);
+            const bool leavesOut = next - k - 1 >= kTakePieces;
+            if (k > to) {
+                // A stretch left out ran past the chunk's end: the chunk
+                // follows the chain of such stretches itself, as one thread
+                // would, rather than hand each link to the threads that claim
+                // the chunks after it (a round of cache traffic between cores
+                // each). A point it leaves out from lights no pixel and is not
+                // the start, so it is not handed on; the chunk ends before the
+                // first point that leaves out too little, which the chunk that
+                // holds that step takes, and before the pass's end.
+                if (!leavesOut || k > FEnd.load(std::memory_order_relaxed) || FStop.load(std::memory_order_relaxed))
+                    break;
+                k = next;
+                continue;
+            }
             change(k, x, y);
             if (k >= FReturnFrom && x == FStartX && y == FStartY) {
                 out.FirstReturn = k;
                 break;
             }
-            const std::int64_t next = goOnAfter(k, x, y);
-            if (next - k - 1 >= kTakePieces) {
+            if (leavesOut) {
                 k = next;
                 continue;
             }

@@ -6,6 +6,7 @@
 
 #include "TracerFixture.h"
 
+#include "PointStream.h"
 #include "SkipAhead.h"
 #include "SvgWriter.h"
 
@@ -125,16 +126,23 @@ TEST_F(SkippingTest, GivesThePictureStepsColoursAndErrorsOfStepByStepDrawing)
             SCOPED_TRACE(std::string(c.Name) + (autoColor ? ", automatic colours" : ", fixed colour"));
             host.Auto = autoColor;
             const Result stepwise = DrawCase(c, false);
-            const Result fast = DrawCase(c, true);
             EXPECT_EQ(stepwise.Picture.Lit() > 0, c.Plots) << "the case shows what it is meant to";
-            EXPECT_EQ(fast.Steps[0], stepwise.Steps[0]);
-            EXPECT_EQ(fast.Steps[1], stepwise.Steps[1]);
-            EXPECT_EQ(fast.Error, stepwise.Error);
-            EXPECT_EQ(fast.ColorChanges, stepwise.ColorChanges);
-            EXPECT_EQ(fast.Interval, stepwise.Interval);
-            EXPECT_EQ(fast.Finished, stepwise.Finished);
-            EXPECT_TRUE(fast.Picture == stepwise.Picture) << "the pictures differ";
-            EXPECT_TRUE(fast.Svg == stepwise.Svg) << "the curves' records differ";
+            // One thread follows every chain of stretches left out alone;
+            // on every core, chunks claimed ahead meet the chains.
+            for (const unsigned threads : {1u, 0u}) {
+                SCOPED_TRACE(threads == 1 ? "on one thread" : "on every core");
+                trace::PointStream::SetThreads(threads);
+                const Result fast = DrawCase(c, true);
+                trace::PointStream::SetThreads(0);
+                EXPECT_EQ(fast.Steps[0], stepwise.Steps[0]);
+                EXPECT_EQ(fast.Steps[1], stepwise.Steps[1]);
+                EXPECT_EQ(fast.Error, stepwise.Error);
+                EXPECT_EQ(fast.ColorChanges, stepwise.ColorChanges);
+                EXPECT_EQ(fast.Interval, stepwise.Interval);
+                EXPECT_EQ(fast.Finished, stepwise.Finished);
+                EXPECT_TRUE(fast.Picture == stepwise.Picture) << "the pictures differ";
+                EXPECT_TRUE(fast.Svg == stepwise.Svg) << "the curves' records differ";
+            }
         }
     }
 }
