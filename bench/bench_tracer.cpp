@@ -136,6 +136,25 @@ void DrawCurve(benchmark::State& state, bool fast)
         static_cast<double>(steps) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// What the first drawing of the process adds at its peak, on every usable
+// thread: the pool's threads, their stacks and scratch, the point stream's
+// buffers and the step table. Measured once, before any benchmark has
+// started the pool; a benchmark's own peak_extra_MB is what its first
+// drawing adds to those that ran before it, in whatever order they ran.
+double FirstDrawingPeakMB()
+{
+    const Curve& c = kCurves[kDense];
+    TBitmap picture;
+    picture.SetSize(c.Width, c.Height);
+    FastHost host;
+    host.Fast = true;
+    trace::TTraceStats stats;
+    const long rssBefore = ReadStatusKb("VmRSS:");
+    ResetPeakRss();
+    trace::TTrochoidTracer(picture, {c.R, c.r, c.d, c.Width / 2, c.Height / 2}, host, stats).DrawCurve();
+    return static_cast<double>(ReadStatusKb("VmHWM:") - rssBefore) / 1024.0;
+}
+
 void BM_FastDrawing(benchmark::State& state) { DrawCurve(state, true); }
 
 // Fast drawing on 1, 2, 4 and every usable thread (the second argument).
@@ -194,26 +213,22 @@ public:
                 f.Ms.push_back(ms);
             else if (run.aggregate_name == "median")
                 f.AggregateMs = ms;
-            if (const auto it = run.counters.find("peak_extra_MB"); it != run.counters.end())
-                f.PeakMB = std::max(f.PeakMB, it->second.value);
         }
     }
 
     // The table of one curve, whose SLEEF line is the dense curve's.
-    void PrintTable(int curve, const char* title)
+    void PrintTable(int curve, const char* title, double firstDrawingMB)
     {
         const std::string drawing = "BM_FastDrawingThreads/" + std::to_string(curve) + "/";
         std::vector<long> threads = {1, 2, 4, static_cast<long>(rt::UsableCores())};
         threads.erase(std::unique(threads.begin(), threads.end()), threads.end());
         std::printf("\n%s, on each thread count:\n", title);
-        std::printf("  %-8s %-12s %-9s %-14s %-9s %s\n", "threads", "fast drawing", "speed-up", "SLEEF's sincos",
-                    "speed-up", "peak_extra_MB");
-        double one = 0, oneSleef = 0, below = 0, all = 0, peakMost = 0;
+        std::printf("  %-8s %-12s %-9s %-14s %s\n", "threads", "fast drawing", "speed-up", "SLEEF's sincos", "speed-up");
+        double one = 0, oneSleef = 0, below = 0, all = 0;
         bool rising = true, complete = true;
         for (const long n : threads) {
             const double ms = Ms(drawing + std::to_string(n));
             const double sleef = Ms("BM_SinCosLimit/2/" + std::to_string(n));
-            const double peak = FRuns[drawing + std::to_string(n)].PeakMB;
             complete = complete && ms > 0;
             if (n == 1) {
                 one = ms;
@@ -223,9 +238,8 @@ public:
             }
             below = ms;
             all = ms;
-            peakMost = std::max(peakMost, peak);
-            std::printf("  %-8ld %-12s %-9s %-14s %-9s %.2f\n", n, Text(ms, "ms").c_str(), Ratio(one, ms).c_str(),
-                        Text(sleef, "ms").c_str(), Ratio(oneSleef, sleef).c_str(), peak);
+            std::printf("  %-8ld %-12s %-9s %-14s %s\n", n, Text(ms, "ms").c_str(), Ratio(one, ms).c_str(),
+                        Text(sleef, "ms").c_str(), Ratio(oneSleef, sleef).c_str());
         }
         if (!complete || one <= 0) {
             std::printf("  (not every thread count ran: --benchmark_filter='FastDrawingThreads/%d|SinCosLimit/2')\n", curve);
@@ -234,15 +248,15 @@ public:
         std::printf("  goal: all %ld threads at least 6x faster than 1: %.2fx, %s\n", threads.back(), one / all,
                     one / all >= 6.0 ? "met" : "MISSED");
         std::printf("  goal: every thread count faster than the one below it: %s\n", rising ? "met" : "MISSED");
-        std::printf("  goal: the pool and its buffers within a few MB: at most %.2f MB (peak_extra_MB), %s\n", peakMost,
-                    peakMost <= 8.0 ? "met" : "MISSED");
+        std::printf("  goal: the pool and its buffers within a few MB: %.2f MB (peak_extra_MB of the process's first\n"
+                    "        drawing, the dense curve on %ld threads), %s\n",
+                    firstDrawingMB, threads.back(), firstDrawingMB <= 8.0 ? "met" : "MISSED");
     }
 
 private:
     struct Figures {
         std::vector<double> Ms;
         double AggregateMs = -1;
-        double PeakMB = -1;
     };
     double Ms(const std::string& key)
     {
@@ -272,19 +286,45 @@ private:
 
 BENCHMARK(BM_BareStepLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FastDrawingThreads)->Apply(DrawingThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SinCosLimit)->Apply(SinCosThreadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The thread table's runs five times each, in a random order among the
+// others (main): a machine whose speed drifts over a minute, or whose one
+// thread runs faster on some cores than on others, then sways no ratio.
+constexpr int kTableRepetitions = 5;
+BENCHMARK(BM_FastDrawingThreads)
+    ->Apply(DrawingThreadTable)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kTableRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SinCosLimit)
+    ->Apply(SinCosThreadTable)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kTableRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StepByStep)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Repetitions in a random order unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        }))
+        args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
+    const double firstDrawingMB = FirstDrawingPeakMB();
     ThreadTableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintTable(kDense, "the dense curve (R 1000, r 2.2, d 2.2, both passes) on the window's layout-size picture");
-    reporter.PrintTable(kDense4K, "the same on the window's picture on a 4K screen (7668 x 3828), every step on it");
+    reporter.PrintTable(kDense, "the dense curve (R 1000, r 2.2, d 2.2, both passes) on the window's layout-size picture",
+                        firstDrawingMB);
+    reporter.PrintTable(kDense4K, "the same on the window's picture on a 4K screen (7668 x 3828), every step on it",
+                        firstDrawingMB);
     benchmark::Shutdown();
     return 0;
 }

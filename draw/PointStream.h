@@ -12,7 +12,8 @@
 // the start point and the first fault side by side, and within a chunk
 // they leave out the stretches that can neither plot nor end the pass (see
 // SkipAhead.h). A stretch left out at a chunk's end lets the chunks after
-// it start beyond it.
+// it start beyond it; the chunk itself follows such stretches on, one
+// after the other, up to the first point that leaves out too little.
 //
 // ASSUMPTION: every point equals what the step-by-step pass computes for
 // the same step: the same t (StepTable) and the same computation
