@@ -22,6 +22,7 @@
 #include "SinCos.h"
 #include "BenchSupport.h"
 #include "PointStream.h"
+#include "Runtime.h"
 #include "SinCosLimit.h"
 #include "StepTable.h"
 #include "Tracer.h"
@@ -157,6 +158,36 @@ double FirstDrawingPeakMB()
 
 void BM_FastDrawing(benchmark::State& state) { DrawCurve(state, true); }
 
+// The generator's short curves as the window draws them, fast, on the
+// layout-size picture: R 400, r and d at random and cut back as the drawing
+// command cuts them, the same 100 each time; the time is a round's.
+void BM_GeneratorRounds(benchmark::State& state)
+{
+    constexpr int kRounds = 100;
+    TBitmap picture;
+    picture.SetSize(kWidth, kHeight);
+    FastHost host;
+    host.Fast = true;
+    trace::TTraceStats stats;
+    std::int64_t steps = 0;
+    const auto previousTicker = SetTickCountFunction([] { return std::uint64_t{4711}; });
+    for (auto _ : state) {
+        Randomize();
+        steps = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            const std::int32_t R = 400, r = std::min(Random(R) + 2, R), d = std::min(Random(r) + 2, r);
+            trace::TTrochoidTracer(picture, {double(R), double(r), double(d), kWidth / 2, kHeight / 2}, host, stats)
+                .DrawCurve();
+            steps += stats.Steps[0] + stats.Steps[1];
+        }
+    }
+    SetTickCountFunction(previousTicker);
+    state.counters["rounds"] = kRounds;
+    state.counters["steps_per_round"] = static_cast<double>(steps) / kRounds;
+    state.counters["per_round"] =
+        benchmark::Counter(kRounds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Fast drawing on 1, 2, 4 and every usable thread (the second argument).
 void BM_FastDrawingThreads(benchmark::State& state)
 {
@@ -286,6 +317,7 @@ private:
 
 BENCHMARK(BM_BareStepLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeneratorRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The thread table's runs five times each, in a random order among the
 // others (main): a machine whose speed drifts over a minute, or whose one
 // thread runs faster on some cores than on others, then sways no ratio.
