@@ -7,6 +7,7 @@
 #include "UsableCores.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,6 +64,13 @@ std::int64_t FindPoint(const std::int32_t* xs, const std::int32_t* ys, std::int6
     return -1;
 }
 
+// Sixteen coordinates side by side, in the widest vector unit the clone
+// is built for (one AVX-512 register, two AVX2 ones, four SSE2 ones); no
+// function takes or returns one, whose passing would differ between clones.
+using Sixteen = std::int32_t __attribute__((vector_size(64)));
+using Eight = std::int32_t __attribute__((vector_size(32)));
+using Four = std::int32_t __attribute__((vector_size(16)));
+
 // The changes of pixel among the points i ... last (i >= 1), each compared
 // with the point before it, xs[i - 1] the previous point: their indices
 // and points from `count` on. Returns the new count. Sixteen points at a
@@ -73,10 +81,24 @@ ROLLBILD_VECTOR_CLONES std::int32_t CollectChanges(const std::int32_t* xs, const
 {
     while (i <= last) {
         if (i + 16 <= last + 1) {
-            std::int32_t any = 0;
-            for (int j = 0; j < 16; ++j)
-                any |= (xs[i + j] ^ xs[i + j - 1]) | (ys[i + j] ^ ys[i + j - 1]);
-            if (any == 0) {
+            Sixteen x, xBefore, y, yBefore;
+            std::memcpy(&x, xs + i, sizeof x);
+            std::memcpy(&xBefore, xs + i - 1, sizeof xBefore);
+            std::memcpy(&y, ys + i, sizeof y);
+            std::memcpy(&yBefore, ys + i - 1, sizeof yBefore);
+            const Sixteen moved = (x ^ xBefore) | (y ^ yBefore);
+            // Any of the sixteen not zero: the halves folded together.
+            Eight half, otherHalf;
+            std::memcpy(&half, &moved, sizeof half);
+            std::memcpy(&otherHalf, reinterpret_cast<const char*>(&moved) + sizeof half, sizeof otherHalf);
+            half |= otherHalf;
+            Four quarter, otherQuarter;
+            std::memcpy(&quarter, &half, sizeof quarter);
+            std::memcpy(&otherQuarter, reinterpret_cast<const char*>(&half) + sizeof quarter, sizeof otherQuarter);
+            quarter |= otherQuarter;
+            std::uint64_t words[2];
+            std::memcpy(words, &quarter, sizeof words);
+            if ((words[0] | words[1]) == 0) {
                 i += 16;
                 continue;
             }
