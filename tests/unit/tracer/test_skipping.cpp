@@ -8,6 +8,7 @@
 
 #include "PointStream.h"
 #include "SkipAhead.h"
+#include "UsableCores.h"
 #include "SvgWriter.h"
 
 #include <cstdint>
@@ -128,10 +129,11 @@ TEST_F(SkippingTest, GivesThePictureStepsColoursAndErrorsOfStepByStepDrawing)
             const Result stepwise = DrawCase(c, false);
             EXPECT_EQ(stepwise.Picture.Lit() > 0, c.Plots) << "the case shows what it is meant to";
             // One thread follows every chain of stretches left out alone;
-            // on every core, chunks claimed ahead meet the chains.
-            for (const unsigned threads : {1u, 0u}) {
-                SCOPED_TRACE(threads == 1 ? "on one thread" : "on every core");
+            // on every core, chunks claimed ahead meet the chains; with more
+            // threads than cores, in an order that changes from run to run.
+            for (const unsigned threads : {1u, 0u, 2 * rt::UsableCores() + 1}) {
                 trace::PointStream::SetThreads(threads);
+                SCOPED_TRACE("on " + std::to_string(trace::PointStream::Threads()) + " threads");
                 const Result fast = DrawCase(c, true);
                 trace::PointStream::SetThreads(0);
                 EXPECT_EQ(fast.Steps[0], stepwise.Steps[0]);
