@@ -108,31 +108,52 @@ void BM_BareStepLoop(benchmark::State& state)
         static_cast<double>(steps) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One of the curves on its picture, drawn as the window draws it, without
+// the events a window would handle.
+struct CurveOnPicture {
+    CurveOnPicture(const Curve& c, bool fast) : Label(c.Name), Parameters{c.R, c.r, c.d, c.Width / 2, c.Height / 2}
+    {
+        Picture.SetSize(c.Width, c.Height);
+        Host.Fast = fast;
+    }
+    // Both passes' steps.
+    std::int64_t Draw()
+    {
+        trace::TTrochoidTracer(Picture, Parameters, Host, Stats).DrawCurve();
+        return Stats.Steps[0] + Stats.Steps[1];
+    }
+    const char* Label;
+    trace::TCurve Parameters;
+    TBitmap Picture;
+    FastHost Host;
+    trace::TTraceStats Stats;
+};
+
+// The resident memory now, with the peak reset to it: PeakMBOver(it)
+// is then what was added at the peak since.
+long StartPeak()
+{
+    const long rss = ReadStatusKb("VmRSS:");
+    ResetPeakRss();
+    return rss;
+}
+double PeakMBOver(long rssBefore) { return static_cast<double>(ReadStatusKb("VmHWM:") - rssBefore) / 1024.0; }
+
 // The tracer's drawing of the curve: fast (in batches) or step by step, as
-// live drawing walks it, without the events a window would handle.
+// live drawing walks it.
 void DrawCurve(benchmark::State& state, bool fast)
 {
-    const Curve& c = kCurves[state.range(0)];
-    TBitmap picture;
-    picture.SetSize(c.Width, c.Height);
-    FastHost host;
-    host.Fast = fast;
-    trace::TTraceStats stats;
-    const trace::TCurve curve{c.R, c.r, c.d, c.Width / 2, c.Height / 2};
+    CurveOnPicture drawing(kCurves[state.range(0)], fast);
     // The peak over the memory before the first drawing: what this one adds
     // (the pool's threads and buffers where they are new, the step table).
-    const long rssBefore = ReadStatusKb("VmRSS:");
-    ResetPeakRss();
-    trace::TTrochoidTracer(picture, curve, host, stats).DrawCurve();  // warm: the step table, the threads' scratch
+    const long rssBefore = StartPeak();
+    drawing.Draw();  // warm: the step table, the threads' scratch
     std::int64_t steps = 0;
-    for (auto _ : state) {
-        trace::TTrochoidTracer(picture, curve, host, stats).DrawCurve();
-        steps = stats.Steps[0] + stats.Steps[1];
-    }
-    const long peak = ReadStatusKb("VmHWM:");
-    state.SetLabel(std::string(c.Name) + " sincos=" + fp::SinCosVariant());
+    for (auto _ : state)
+        steps = drawing.Draw();
+    state.SetLabel(std::string(drawing.Label) + " sincos=" + fp::SinCosVariant());
     state.counters["steps"] = static_cast<double>(steps);
-    state.counters["peak_extra_MB"] = static_cast<double>(peak - rssBefore) / 1024.0;
+    state.counters["peak_extra_MB"] = PeakMBOver(rssBefore);
     state.counters["ns_per_step"] = benchmark::Counter(
         static_cast<double>(steps) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -144,16 +165,10 @@ void DrawCurve(benchmark::State& state, bool fast)
 // drawing adds to those that ran before it, in whatever order they ran.
 double FirstDrawingPeakMB()
 {
-    const Curve& c = kCurves[kDense];
-    TBitmap picture;
-    picture.SetSize(c.Width, c.Height);
-    FastHost host;
-    host.Fast = true;
-    trace::TTraceStats stats;
-    const long rssBefore = ReadStatusKb("VmRSS:");
-    ResetPeakRss();
-    trace::TTrochoidTracer(picture, {c.R, c.r, c.d, c.Width / 2, c.Height / 2}, host, stats).DrawCurve();
-    return static_cast<double>(ReadStatusKb("VmHWM:") - rssBefore) / 1024.0;
+    CurveOnPicture drawing(kCurves[kDense], true);
+    const long rssBefore = StartPeak();
+    drawing.Draw();
+    return PeakMBOver(rssBefore);
 }
 
 void BM_FastDrawing(benchmark::State& state) { DrawCurve(state, true); }

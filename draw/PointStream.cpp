@@ -131,9 +131,9 @@ std::int64_t ClaimStep(std::uint64_t c) { return static_cast<std::int64_t>(c & 0
 
 // The reader waits on Ready while a thread fills the chunk: apart, on
 // cache lines of their own.
-struct alignas(64) PointStream::Slot {
+struct PointStream::Slot {
     PointChunk Chunk;
-    alignas(64) std::atomic<std::int64_t> Ready{-1};  // number of the chunk the slot holds
+    alignas(kCacheLine) std::atomic<std::int64_t> Ready{-1};  // number of the chunk the slot holds
 };
 
 // The slots and their arrays, kept from one stream to the next: freeing

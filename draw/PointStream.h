@@ -20,6 +20,7 @@
 // (TCurvePoints), in the same groups of steps.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -124,12 +125,13 @@ private:
     // What the threads change while they run, each on a cache line of its
     // own, so that a change does not make every thread fetch the settings
     // above again (the dense curve on 8 threads a tenth faster).
+    static constexpr std::size_t kCacheLine = 64;
     // The next chunk to claim: its number (high 32 bits) and first step.
-    alignas(64) std::atomic<std::uint64_t> FClaim;
-    alignas(64) std::atomic<std::int64_t> FEnd;  // no chunk beyond this step is needed
-    alignas(64) std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
-    alignas(64) std::atomic<bool> FStop{false};
-    alignas(64) std::int64_t FNextToRead = 0;  // the reader's own
+    alignas(kCacheLine) std::atomic<std::uint64_t> FClaim;
+    alignas(kCacheLine) std::atomic<std::int64_t> FEnd;  // no chunk beyond this step is needed
+    alignas(kCacheLine) std::atomic<std::int64_t> FReleased{0};  // chunks the reader is done with
+    alignas(kCacheLine) std::atomic<bool> FStop{false};
+    alignas(kCacheLine) std::int64_t FNextToRead = 0;  // the reader's own
     bool FAtEnd = false;
     std::unique_ptr<rt::TThreadTeam> FTeam;  // the helpers
 };

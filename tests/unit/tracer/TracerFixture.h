@@ -12,8 +12,18 @@
 #include <vector>
 
 #include "PictureCopy.h"
+#include "PointStream.h"
 #include "Runtime.h"
 #include "Tracer.h"
+
+// The point stream's thread count for a test, restored to the default
+// however the test ends.
+struct ThreadCount {
+    explicit ThreadCount(unsigned n) { trace::PointStream::SetThreads(n); }
+    ~ThreadCount() { trace::PointStream::SetThreads(0); }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+};
 
 // The answers a window would give, as plain fields: the kind choice's
 // index (0, 1, or another for none) and the count's text as the window

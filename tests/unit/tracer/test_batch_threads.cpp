@@ -17,12 +17,6 @@
 
 namespace {
 
-// Restores the default thread count however a test ends.
-struct ThreadCount {
-    explicit ThreadCount(unsigned n) { trace::PointStream::SetThreads(n); }
-    ~ThreadCount() { trace::PointStream::SetThreads(0); }
-};
-
 std::vector<unsigned> ThreadCounts()
 {
     std::vector<unsigned> counts = {1, 2, 3};

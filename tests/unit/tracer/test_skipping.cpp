@@ -6,7 +6,6 @@
 
 #include "TracerFixture.h"
 
-#include "PointStream.h"
 #include "SkipAhead.h"
 #include "UsableCores.h"
 #include "SvgWriter.h"
@@ -132,10 +131,9 @@ TEST_F(SkippingTest, GivesThePictureStepsColoursAndErrorsOfStepByStepDrawing)
             // on every core, chunks claimed ahead meet the chains; with more
             // threads than cores, in an order that changes from run to run.
             for (const unsigned threads : {1u, 0u, 2 * rt::UsableCores() + 1}) {
-                trace::PointStream::SetThreads(threads);
+                const ThreadCount count(threads);
                 SCOPED_TRACE("on " + std::to_string(trace::PointStream::Threads()) + " threads");
                 const Result fast = DrawCase(c, true);
-                trace::PointStream::SetThreads(0);
                 EXPECT_EQ(fast.Steps[0], stepwise.Steps[0]);
                 EXPECT_EQ(fast.Steps[1], stepwise.Steps[1]);
                 EXPECT_EQ(fast.Error, stepwise.Error);
